@@ -1,0 +1,27 @@
+#include "core/exit.h"
+
+#include "core/appstate.h"
+#include "core/memory.h"
+
+void StartProgram(const Text& commandLine) {
+  Text line = commandLine;
+  line.TrimLeft();
+  if (line.Length() == 0) return;
+  STARTUPINFOA startup;
+  uint8_t* bytes = reinterpret_cast<uint8_t*>(&startup);
+  for (unsigned i = 0; i < sizeof startup; i++) bytes[i] = 0;
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process;
+  if (CreateProcessA(nullptr, const_cast<char*>(line.Data()), nullptr, nullptr, FALSE, CREATE_DEFAULT_ERROR_MODE,
+                     nullptr, nullptr, &startup, &process)) {
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
+}
+
+void ExitProgram() {
+  if (pendingProgram.Length() != 0) StartProgram(pendingProgram);
+  DeleteObject(palette);
+  MemShutdown();
+  ExitProcess(0);
+}

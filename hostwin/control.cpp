@@ -1,0 +1,9 @@
+#include "hostwin/host_control.h"
+#include "hostwin/host_files.h"
+
+void HostResetAll() {
+  HostResetKernel();
+  HostResetUser();
+  HostResetGdi();
+  HostResetFiles();
+}

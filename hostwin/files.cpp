@@ -1,0 +1,452 @@
+// Host build: files, folders, find, file times and attributes on POSIX.
+// Paths: backslashes become slashes; "X:" at the start maps to the folder set for
+// that drive (HostSetDriveRoot), so engine code can use Windows paths in tests.
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "hostwin/handles.h"
+#include "hostwin/host_control.h"
+#include "hostwin/host_files.h"
+
+namespace {
+
+int64_t localOffset = 0;  // local time - UTC, 100 ns units
+std::map<char, std::string> driveRoots;
+std::string tempPath = "/tmp/";
+HostFileFaults faults;
+
+// 100 ns ticks between 1601-01-01 and 1970-01-01.
+const int64_t kUnixEpoch = 116444736000000000LL;
+
+struct FileObject : HostObject {
+  int fd = -1;
+  std::string path;
+  ~FileObject() override {
+    if (fd >= 0) close(fd);
+  }
+};
+
+struct FindObject : HostObject {
+  std::string folder;    // host folder, ending in '/'
+  std::string pattern;   // last component
+  std::vector<std::string> names;
+  size_t next = 0;
+};
+
+void SetError(int err) {
+  switch (err) {
+    case ENOENT: SetLastError(2); break;    // ERROR_FILE_NOT_FOUND
+    case ENOTDIR: SetLastError(3); break;   // ERROR_PATH_NOT_FOUND
+    case EACCES:
+    case EPERM: SetLastError(5); break;     // ERROR_ACCESS_DENIED
+    case EEXIST: SetLastError(183); break;  // ERROR_ALREADY_EXISTS
+    case ENOTEMPTY: SetLastError(145); break;
+    case ENOSPC: SetLastError(112); break;
+    default: SetLastError(31); break;       // ERROR_GEN_FAILURE
+  }
+}
+
+FILETIME ToFileTime(int64_t ticks) {
+  FILETIME t;
+  t.dwLowDateTime = static_cast<DWORD>(ticks);
+  t.dwHighDateTime = static_cast<DWORD>(static_cast<uint64_t>(ticks) >> 32);
+  return t;
+}
+
+int64_t Ticks(const FILETIME& t) {
+  return static_cast<int64_t>((static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime);
+}
+
+FILETIME FromTimespec(const timespec& ts) {
+  return ToFileTime(kUnixEpoch + static_cast<int64_t>(ts.tv_sec) * 10000000 + ts.tv_nsec / 100);
+}
+
+timespec ToTimespec(const FILETIME& t) {
+  int64_t since = Ticks(t) - kUnixEpoch;
+  timespec ts;
+  ts.tv_sec = static_cast<time_t>(since / 10000000);
+  ts.tv_nsec = static_cast<long>((since % 10000000) * 100);
+  if (ts.tv_nsec < 0) {
+    ts.tv_nsec += 1000000000;
+    ts.tv_sec -= 1;
+  }
+  return ts;
+}
+
+DWORD AttributesOf(const struct stat& st) {
+  DWORD a = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
+  if (!(st.st_mode & S_IWUSR)) a |= FILE_ATTRIBUTE_READONLY;
+  return a;
+}
+
+bool Fail(int& counter) {
+  if (counter <= 0) return false;
+  return --counter == 0;
+}
+
+}  // namespace
+
+std::string HostPath(const char* windowsPath) {
+  std::string p = windowsPath ? windowsPath : "";
+  for (char& c : p)
+    if (c == '\\') c = '/';
+  if (p.size() >= 2 && p[1] == ':' && std::isalpha(static_cast<unsigned char>(p[0]))) {
+    char drive = static_cast<char>(std::toupper(static_cast<unsigned char>(p[0])));
+    auto it = driveRoots.find(drive);
+    std::string root = it == driveRoots.end() ? std::string("/") : it->second;
+    std::string rest = p.substr(2);
+    if (!rest.empty() && rest[0] == '/') rest.erase(0, 1);
+    if (!root.empty() && root.back() != '/') root += '/';
+    p = root + rest;
+  }
+  return p;
+}
+
+void HostSetDriveRoot(char drive, const std::string& folder) {
+  driveRoots[static_cast<char>(std::toupper(static_cast<unsigned char>(drive)))] = folder;
+}
+
+void HostSetTempPath(const std::string& path) { tempPath = path; }
+void HostSetLocalTimeOffset(int64_t offset100ns) { localOffset = offset100ns; }
+HostFileFaults& HostFaults() { return faults; }
+
+void HostResetFiles() {
+  localOffset = 0;
+  driveRoots.clear();
+  tempPath = "/tmp/";
+  faults = HostFileFaults();
+}
+
+HANDLE CreateFileA(LPCSTR fileName, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWORD disposition, DWORD,
+                   HANDLE) {
+  if (Fail(faults.failCreate)) {
+    SetLastError(5);
+    return INVALID_HANDLE_VALUE;
+  }
+  std::string path = HostPath(fileName);
+  int flags = 0;
+  if ((access & GENERIC_READ) && (access & GENERIC_WRITE)) flags = O_RDWR;
+  else if (access & GENERIC_WRITE) flags = O_WRONLY;
+  else flags = O_RDONLY;
+  switch (disposition) {
+    case CREATE_NEW: flags |= O_CREAT | O_EXCL; break;
+    case CREATE_ALWAYS: flags |= O_CREAT | O_TRUNC; break;
+    case OPEN_ALWAYS: flags |= O_CREAT; break;
+    case TRUNCATE_EXISTING: flags |= O_TRUNC; break;
+    default: break;
+  }
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) {
+      SetLastError(5);
+      return INVALID_HANDLE_VALUE;
+    }
+    // A read-only file cannot be opened for writing, even by its owner.
+    if ((access & GENERIC_WRITE) && !(st.st_mode & S_IWUSR)) {
+      SetLastError(5);
+      return INVALID_HANDLE_VALUE;
+    }
+  }
+  int fd = open(path.c_str(), flags | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    SetError(errno);
+    return INVALID_HANDLE_VALUE;
+  }
+  auto* file = new FileObject;
+  file->fd = fd;
+  file->path = path;
+  HostRegisterObject(file);
+  SetLastError(0);
+  return HostHandle(file);
+}
+
+static FileObject* FileOf(HANDLE handle) { return dynamic_cast<FileObject*>(HostObjectOf(handle)); }
+
+BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD count, LPDWORD done, LPVOID) {
+  FileObject* file = FileOf(handle);
+  if (done) *done = 0;
+  if (!file) {
+    SetLastError(6);
+    return FALSE;
+  }
+  if (Fail(faults.failRead)) {
+    SetLastError(23);  // ERROR_CRC
+    return FALSE;
+  }
+  if (Fail(faults.shortRead) && count > 0) count--;
+  DWORD total = 0;
+  while (total < count) {
+    ssize_t n = read(file->fd, static_cast<char*>(buffer) + total, count - total);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      SetError(errno);
+      if (done) *done = total;
+      return FALSE;
+    }
+    if (n == 0) break;
+    total += static_cast<DWORD>(n);
+  }
+  if (done) *done = total;
+  return TRUE;
+}
+
+BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD count, LPDWORD done, LPVOID) {
+  FileObject* file = FileOf(handle);
+  if (done) *done = 0;
+  if (!file) {
+    SetLastError(6);
+    return FALSE;
+  }
+  if (Fail(faults.failWrite)) {
+    SetLastError(112);  // ERROR_DISK_FULL
+    return FALSE;
+  }
+  if (Fail(faults.shortWrite) && count > 0) count--;
+  DWORD total = 0;
+  while (total < count) {
+    ssize_t n = write(file->fd, static_cast<const char*>(buffer) + total, count - total);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      SetError(errno);
+      if (done) *done = total;
+      return FALSE;
+    }
+    total += static_cast<DWORD>(n);
+  }
+  if (done) *done = total;
+  return TRUE;
+}
+
+DWORD SetFilePointer(HANDLE handle, LONG distance, LONG* distanceHigh, DWORD method) {
+  FileObject* file = FileOf(handle);
+  if (!file) {
+    SetLastError(6);
+    return INVALID_SET_FILE_POINTER;
+  }
+  int64_t offset = distanceHigh ? (static_cast<int64_t>(*distanceHigh) << 32) | static_cast<uint32_t>(distance)
+                                : static_cast<int64_t>(distance);
+  int whence = method == FILE_BEGIN ? SEEK_SET : method == FILE_CURRENT ? SEEK_CUR : SEEK_END;
+  off_t result = lseek(file->fd, static_cast<off_t>(offset), whence);
+  if (result < 0) {
+    SetLastError(131);  // ERROR_NEGATIVE_SEEK
+    return INVALID_SET_FILE_POINTER;
+  }
+  if (distanceHigh) *distanceHigh = static_cast<LONG>(static_cast<uint64_t>(result) >> 32);
+  SetLastError(0);
+  return static_cast<DWORD>(result);
+}
+
+DWORD GetFileSize(HANDLE handle, LPDWORD high) {
+  FileObject* file = FileOf(handle);
+  struct stat st;
+  if (!file || fstat(file->fd, &st) != 0) return 0xffffffffu;
+  if (high) *high = static_cast<DWORD>(static_cast<uint64_t>(st.st_size) >> 32);
+  return static_cast<DWORD>(st.st_size);
+}
+
+BOOL SetFileTime(HANDLE handle, const FILETIME*, const FILETIME* lastAccess, const FILETIME* lastWrite) {
+  FileObject* file = FileOf(handle);
+  if (!file) return FALSE;
+  timespec times[2];
+  times[0].tv_nsec = UTIME_OMIT;
+  times[1].tv_nsec = UTIME_OMIT;
+  if (lastAccess) times[0] = ToTimespec(*lastAccess);
+  if (lastWrite) times[1] = ToTimespec(*lastWrite);
+  if (futimens(file->fd, times) != 0) {
+    SetError(errno);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL GetFileTime(HANDLE handle, LPFILETIME creation, LPFILETIME lastAccess, LPFILETIME lastWrite) {
+  FileObject* file = FileOf(handle);
+  struct stat st;
+  if (!file || fstat(file->fd, &st) != 0) return FALSE;
+  if (creation) *creation = FromTimespec(st.st_mtim);
+  if (lastAccess) *lastAccess = FromTimespec(st.st_atim);
+  if (lastWrite) *lastWrite = FromTimespec(st.st_mtim);
+  return TRUE;
+}
+
+BOOL LocalFileTimeToFileTime(const FILETIME* local, LPFILETIME utc) {
+  *utc = ToFileTime(Ticks(*local) - localOffset);
+  return TRUE;
+}
+
+BOOL FileTimeToLocalFileTime(const FILETIME* utc, LPFILETIME local) {
+  *local = ToFileTime(Ticks(*utc) + localOffset);
+  return TRUE;
+}
+
+DWORD GetFileAttributesA(LPCSTR fileName) {
+  struct stat st;
+  if (stat(HostPath(fileName).c_str(), &st) != 0) {
+    SetError(errno);
+    return INVALID_FILE_ATTRIBUTES;
+  }
+  return AttributesOf(st);
+}
+
+BOOL SetFileAttributesA(LPCSTR fileName, DWORD attributes) {
+  std::string path = HostPath(fileName);
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) {
+    SetError(errno);
+    return FALSE;
+  }
+  mode_t mode = st.st_mode & 07777;
+  mode = (attributes & FILE_ATTRIBUTE_READONLY) ? (mode & ~0222) : (mode | S_IWUSR);
+  if (chmod(path.c_str(), mode) != 0) {
+    SetError(errno);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL DeleteFileA(LPCSTR fileName) {
+  std::string path = HostPath(fileName);
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) {
+    SetError(errno);
+    return FALSE;
+  }
+  // As on Windows: folders and read-only files are not deleted.
+  if (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR) || faults.lockedPath == path) {
+    SetLastError(5);
+    return FALSE;
+  }
+  if (unlink(path.c_str()) != 0) {
+    SetError(errno);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CreateDirectoryA(LPCSTR pathName, LPSECURITY_ATTRIBUTES) {
+  if (mkdir(HostPath(pathName).c_str(), 0755) != 0) {
+    SetError(errno);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL RemoveDirectoryA(LPCSTR pathName) {
+  if (rmdir(HostPath(pathName).c_str()) != 0) {
+    SetError(errno);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+static bool FillFindData(FindObject* find, LPWIN32_FIND_DATAA data) {
+  while (find->next < find->names.size()) {
+    const std::string& name = find->names[find->next++];
+    struct stat st;
+    if (lstat((find->folder + name).c_str(), &st) != 0) continue;
+    std::memset(data, 0, sizeof *data);
+    data->dwFileAttributes = AttributesOf(st);
+    data->ftCreationTime = FromTimespec(st.st_mtim);
+    data->ftLastAccessTime = FromTimespec(st.st_atim);
+    data->ftLastWriteTime = FromTimespec(st.st_mtim);
+    data->nFileSizeHigh = static_cast<DWORD>(static_cast<uint64_t>(st.st_size) >> 32);
+    data->nFileSizeLow = static_cast<DWORD>(st.st_size);
+    std::strncpy(data->cFileName, name.c_str(), MAX_PATH - 1);
+    return true;
+  }
+  return false;
+}
+
+HANDLE FindFirstFileA(LPCSTR fileName, LPWIN32_FIND_DATAA data) {
+  std::string path = HostPath(fileName);
+  size_t slash = path.rfind('/');
+  auto* find = new FindObject;
+  find->folder = slash == std::string::npos ? "./" : path.substr(0, slash + 1);
+  find->pattern = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (find->pattern.find_first_of("*?") == std::string::npos) {
+    find->names.push_back(find->pattern);
+  } else {
+    // "*.*" matches every name, as on Windows.
+    std::string pattern = find->pattern == "*.*" ? "*" : find->pattern;
+    if (DIR* dir = opendir(find->folder.c_str())) {
+      find->names = {".", ".."};
+      while (dirent* entry = readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name != "." && name != ".." && fnmatch(pattern.c_str(), name.c_str(), FNM_PERIOD) == 0)
+          find->names.push_back(name);
+      }
+      closedir(dir);
+    }
+  }
+  if (!FillFindData(find, data)) {
+    delete find;
+    SetLastError(2);
+    return INVALID_HANDLE_VALUE;
+  }
+  HostRegisterObject(find);
+  return HostHandle(find);
+}
+
+BOOL FindNextFileA(HANDLE handle, LPWIN32_FIND_DATAA data) {
+  auto* find = dynamic_cast<FindObject*>(HostObjectOf(handle));
+  if (!find || !FillFindData(find, data)) {
+    SetLastError(18);  // ERROR_NO_MORE_FILES
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL FindClose(HANDLE handle) {
+  if (!dynamic_cast<FindObject*>(HostObjectOf(handle))) return FALSE;
+  return CloseHandle(handle);
+}
+
+DWORD GetTempPathA(DWORD length, LPSTR buffer) {
+  if (tempPath.size() + 1 > length) return static_cast<DWORD>(tempPath.size() + 1);
+  std::memcpy(buffer, tempPath.c_str(), tempPath.size() + 1);
+  return static_cast<DWORD>(tempPath.size());
+}
+
+DWORD GetFullPathNameA(LPCSTR fileName, DWORD length, LPSTR buffer, LPSTR* filePart) {
+  std::string name = fileName ? fileName : "";
+  if (name.size() + 1 > length) return static_cast<DWORD>(name.size() + 1);
+  std::memcpy(buffer, name.c_str(), name.size() + 1);
+  if (filePart) {
+    char* last = std::strrchr(buffer, '\\');
+    *filePart = last ? last + 1 : buffer;
+  }
+  return static_cast<DWORD>(name.size());
+}
+
+BOOL GetDiskFreeSpaceA(LPCSTR root, LPDWORD sectorsPerCluster, LPDWORD bytesPerSector, LPDWORD freeClusters,
+                       LPDWORD totalClusters) {
+  struct statvfs vfs;
+  if (statvfs(HostPath(root).c_str(), &vfs) != 0) return FALSE;
+  *sectorsPerCluster = 8;
+  *bytesPerSector = 512;
+  uint64_t clusters = static_cast<uint64_t>(vfs.f_bavail) * vfs.f_frsize / 4096;
+  *freeClusters = clusters > 0xffffffffu ? 0xffffffffu : static_cast<DWORD>(clusters);
+  uint64_t total = static_cast<uint64_t>(vfs.f_blocks) * vfs.f_frsize / 4096;
+  *totalClusters = total > 0xffffffffu ? 0xffffffffu : static_cast<DWORD>(total);
+  return TRUE;
+}
+
+BOOL GetDiskFreeSpaceExA(LPCSTR directory, PULARGE_INTEGER toCaller, PULARGE_INTEGER total,
+                         PULARGE_INTEGER totalFree) {
+  struct statvfs vfs;
+  if (statvfs(HostPath(directory).c_str(), &vfs) != 0) return FALSE;
+  if (toCaller) toCaller->QuadPart = static_cast<uint64_t>(vfs.f_bavail) * vfs.f_frsize;
+  if (total) total->QuadPart = static_cast<uint64_t>(vfs.f_blocks) * vfs.f_frsize;
+  if (totalFree) totalFree->QuadPart = static_cast<uint64_t>(vfs.f_bfree) * vfs.f_frsize;
+  return TRUE;
+}

@@ -1,0 +1,61 @@
+// Host build only: the controls through which tests configure and observe hostwin.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "hostwin/win32.h"
+
+// ExitProcess does not end a test process: it calls the exit hook, which by
+// default throws HostExit so that a test can catch the end of the program.
+struct HostExit {
+  unsigned code;
+};
+void HostSetExitHook(std::function<void(unsigned)> hook);  // empty: back to the default
+
+// Message boxes: every call is recorded; answers come from a script, in order.
+// With the script empty a box answers IDOK (IDCANCEL for MB_RETRYCANCEL).
+struct HostMessageBox {
+  HWND owner;
+  std::string text;     // bytes as passed (code page 1250)
+  std::string caption;
+  unsigned style;
+};
+void HostScriptMessageBoxes(std::vector<int> answers);
+std::vector<HostMessageBox>& HostMessageBoxes();
+
+// Local time = UTC + this offset, in 100 ns units (FileTimeToLocalFileTime and
+// LocalFileTimeToFileTime).
+void HostSetLocalTimeOffset(int64_t offset100ns);
+
+// Resources of the "program's own module": bytes registered by id and type.
+// type is a numeric type (RT_BITMAP ...) or a name such as "EXE".
+void HostRegisterResource(int id, LPCSTR type, std::vector<uint8_t> bytes);
+bool HostRegisterResourceFile(int id, LPCSTR type, const std::string& path);
+void HostClearResources();
+
+// The program's own file name as GetModuleFileNameA reports it ("" makes it fail).
+void HostSetModuleFileName(const std::string& path);
+
+// Language and system version reported by the kernel calls.
+void HostSetUserLangID(LANGID lang);
+
+// Command lines given to CreateProcessA (programs are not started on the host).
+std::vector<std::string>& HostStartedPrograms();
+
+// Windows: a table of fake windows with a text, a parent and a control id.
+HWND HostCreateWindow(const std::string& className, const std::string& text, HWND parent = nullptr,
+                      int id = 0);
+void HostDestroyWindow(HWND window);
+std::string HostWindowText(HWND window);
+
+// Called by PeekMessageA/GetMessageA so a test can act "while the program pumps".
+void HostSetPumpHook(std::function<void()> hook);
+
+// Each area resets its own controls; HostResetAll resets them all.
+void HostResetKernel();
+void HostResetUser();
+void HostResetGdi();
+void HostResetAll();

@@ -1,0 +1,24 @@
+// Host build only: file-system controls for tests.
+#pragma once
+
+#include <string>
+
+// The host path that a Windows path stands for (backslashes to slashes, drive roots).
+std::string HostPath(const char* windowsPath);
+// Paths "X:\..." map below this folder.
+void HostSetDriveRoot(char drive, const std::string& folder);
+// What GetTempPathA reports (a Windows-style path ending in a separator).
+void HostSetTempPath(const std::string& path);
+
+// Faults: a counter n > 0 makes the n-th following call of that kind fail
+// (counting down; 0 means no fault). lockedPath cannot be deleted.
+struct HostFileFaults {
+  int failCreate = 0;
+  int failRead = 0;
+  int shortRead = 0;
+  int failWrite = 0;
+  int shortWrite = 0;
+  std::string lockedPath;
+};
+HostFileFaults& HostFaults();
+void HostResetFiles();

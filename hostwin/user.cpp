@@ -1,0 +1,132 @@
+// Host build: message boxes, window texts and the message queue.
+#include <cstring>
+#include <map>
+#include <memory>
+
+#include "hostwin/host_control.h"
+
+namespace {
+
+struct HostWindow {
+  std::string className;
+  std::string text;
+  HWND parent;
+  int id;
+};
+
+std::map<HWND, std::unique_ptr<HostWindow>>& Windows() {
+  static std::map<HWND, std::unique_ptr<HostWindow>> windows;
+  return windows;
+}
+
+HostWindow* Find(HWND window) {
+  auto it = Windows().find(window);
+  return it == Windows().end() ? nullptr : it->second.get();
+}
+
+std::vector<int> boxAnswers;
+std::vector<HostMessageBox> boxes;
+std::function<void()> pumpHook;
+
+}  // namespace
+
+void HostScriptMessageBoxes(std::vector<int> answers) { boxAnswers = std::move(answers); }
+std::vector<HostMessageBox>& HostMessageBoxes() { return boxes; }
+void HostSetPumpHook(std::function<void()> hook) { pumpHook = std::move(hook); }
+
+HWND HostCreateWindow(const std::string& className, const std::string& text, HWND parent, int id) {
+  auto window = std::make_unique<HostWindow>(HostWindow{className, text, parent, id});
+  HWND handle = reinterpret_cast<HWND>(window.get());
+  Windows()[handle] = std::move(window);
+  return handle;
+}
+
+void HostDestroyWindow(HWND window) { Windows().erase(window); }
+
+std::string HostWindowText(HWND window) {
+  HostWindow* w = Find(window);
+  return w ? w->text : std::string();
+}
+
+void HostResetUser() {
+  Windows().clear();
+  boxAnswers.clear();
+  boxes.clear();
+  pumpHook = nullptr;
+}
+
+int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+  boxes.push_back({owner, text ? text : "", caption ? caption : "", type});
+  if (!boxAnswers.empty()) {
+    int answer = boxAnswers.front();
+    boxAnswers.erase(boxAnswers.begin());
+    return answer;
+  }
+  switch (type & 0xf) {
+    case MB_RETRYCANCEL:
+    case MB_OKCANCEL:
+    case MB_YESNOCANCEL:
+      return IDCANCEL;
+    case MB_YESNO:
+      return IDNO;
+    default:
+      return IDOK;
+  }
+}
+
+int GetWindowTextLengthA(HWND window) {
+  HostWindow* w = Find(window);
+  return w ? static_cast<int>(w->text.size()) : 0;
+}
+
+int GetWindowTextA(HWND window, LPSTR text, int maxCount) {
+  HostWindow* w = Find(window);
+  if (!w || maxCount <= 0) {
+    if (maxCount > 0) text[0] = 0;
+    return 0;
+  }
+  int n = static_cast<int>(w->text.size());
+  if (n > maxCount - 1) n = maxCount - 1;
+  std::memcpy(text, w->text.data(), n);
+  text[n] = 0;
+  return n;
+}
+
+BOOL SetWindowTextA(HWND window, LPCSTR text) {
+  HostWindow* w = Find(window);
+  if (!w) return FALSE;
+  w->text = text ? text : "";
+  return TRUE;
+}
+
+HWND GetDlgItem(HWND parent, int id) {
+  for (auto& entry : Windows())
+    if (entry.second->parent == parent && entry.second->id == id) return entry.first;
+  return nullptr;
+}
+
+BOOL PeekMessageA(LPMSG, HWND, UINT, UINT, UINT) {
+  if (pumpHook) pumpHook();
+  return FALSE;
+}
+
+BOOL GetMessageA(LPMSG msg, HWND, UINT, UINT) {
+  if (pumpHook) pumpHook();
+  std::memset(msg, 0, sizeof *msg);
+  msg->message = WM_QUIT;
+  return FALSE;
+}
+
+BOOL TranslateMessage(const MSG*) { return FALSE; }
+LRESULT DispatchMessageA(const MSG*) { return 0; }
+LRESULT SendMessageA(HWND, UINT, WPARAM, LPARAM) { return 0; }
+
+int GetSystemMetrics(int index) {
+  switch (index) {
+    case SM_CXSCREEN: return 1024;
+    case SM_CYSCREEN: return 768;
+    case SM_CXFULLSCREEN: return 1024;
+    case SM_CYFULLSCREEN: return 718;
+    default: return 0;
+  }
+}

@@ -1,0 +1,47 @@
+#include "tests/host/support/program_state.h"
+
+#include <new>
+
+#include "core/appstate.h"
+#include "core/memory.h"
+#include "core/memory_internal.h"
+#include "hostwin/host_control.h"
+#include "hostwin/host_memory.h"
+
+namespace {
+
+void ForgetText(Text& text) { new (&text) Text(); }
+
+void ResetGroups(GroupEntry* groups) {
+  for (int g = 0; g < kGroupCount; g++) {
+    groups[g].defaultSelected = 1;
+    groups[g].selected = 1;
+    groups[g].installed = 0;
+    groups[g].fileList.Clear();
+  }
+}
+
+}  // namespace
+
+void ResetProgramState() {
+  for (Text* t : {&ownPath, &destFolder, &pendingProgram, &emptyText, &setupClassName, &mainFrameClassName,
+                  &productKey, &versionKey, &uninstallListKey, &uninstallEntryKey})
+    ForgetText(*t);
+  czech = 0;
+  uninstallMode = 0;
+  freshInstall = 1;
+  ResetGroups(czechGroups);
+  ResetGroups(englishGroups);
+  currentGroups = englishGroups;
+  breakRequested = 0;
+  mainWindow = nullptr;
+  palette = nullptr;
+  currentPage = 0;
+  busyCount = 0;
+
+  HostResetAll();
+  HostResetMemoryFaults();
+  MemResetForTests();
+  ASSERT_NE(MemInit(), 0);
+  ConstructGlobalTexts();
+}
