@@ -146,7 +146,8 @@ bool HeapCallMayProceed(SIZE_T bytes) {
 
 }  // namespace
 
-LPVOID VirtualAlloc(LPVOID address, SIZE_T size, DWORD allocationType, DWORD protect) {  // pages are read/write
+// Committed pages are always readable and writable, whatever the protection asked.
+LPVOID VirtualAlloc(LPVOID address, SIZE_T size, DWORD allocationType, DWORD protect) {
   CheckPageSize();
   if (size == 0) return nullptr;
   if (allocationType & MEM_RESERVE) {
