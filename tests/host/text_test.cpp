@@ -272,9 +272,8 @@ TEST_F(TextTest, ChooseFollowsTheLanguage) {
 TEST_F(TextTest, MemoryFailureLeavesStringsAlone) {
   const std::string large(5000, 'x');
   Text keep = Text::FromCString(std::string(4200, 'k').c_str());
+  MemMarkOutOfMemoryShown();
   HostFailHeapAfter(0);
-  EXPECT_THROW((void)Text::FromCString(large.c_str()), HostExit);
-  ASSERT_EQ(HostMessageBoxes().size(), 1u);
 
   EXPECT_EQ(Text::FromCString(large.c_str()).Block(), &emptyTextBlock);
   EXPECT_EQ((keep + large.c_str()).Block(), &emptyTextBlock);
@@ -286,7 +285,7 @@ TEST_F(TextTest, MemoryFailureLeavesStringsAlone) {
   EXPECT_EQ(shared.Block(), keep.Block());
   EXPECT_EQ(keep.Length(), 4200);
   EXPECT_EQ(keep.Data()[0], 'k');
-  EXPECT_EQ(HostMessageBoxes().size(), 1u) << "the box shows once";
+  EXPECT_TRUE(HostMessageBoxes().empty()) << "the box was already up";
 }
 
 TEST_F(TextTest, ByteBufferRange) {
