@@ -15,6 +15,8 @@ foreach(line ${names})
   string(TOLOWER "${dll}" dll)
   list(FIND allowed "${dll}" found)
   if(found EQUAL -1)
+    # Delete the rejected file so that the next build links and checks again.
+    file(REMOVE ${FILE})
     message(FATAL_ERROR "${FILE} imports ${dll}, which is not one of: ${ALLOWED}")
   endif()
 endforeach()
