@@ -54,6 +54,27 @@ std::string HostWindowText(HWND window);
 // Called by PeekMessageA/GetMessageA so a test can act "while the program pumps".
 void HostSetPumpHook(std::function<void()> hook);
 
+// GDI: the calls made on device contexts, in order, and every StretchDIBits in full.
+struct HostDcCall {
+  std::string call;  // "GetDC", "SelectPalette", "RealizePalette", "StretchDIBits", "ReleaseDC"
+  HWND window;       // GetDC and ReleaseDC
+  HDC dc;
+  HPALETTE palette;  // SelectPalette: the one selected; RealizePalette, StretchDIBits: the dc's palette
+};
+struct HostStretchDIBitsCall {
+  HDC dc;
+  int xDest, yDest, destWidth, destHeight, xSrc, ySrc, srcWidth, srcHeight;
+  const void* bits;
+  BITMAPINFOHEADER header;  // as it was at the call
+  const BITMAPINFO* info;
+  UINT usage;
+  DWORD rop;
+  HPALETTE palette;  // selected into dc at the call
+};
+std::vector<HostDcCall>& HostDcCalls();
+std::vector<HostStretchDIBitsCall>& HostStretchDIBitsCalls();
+HPALETTE HostDefaultPalette();  // what GetDC's device contexts start with
+
 // Each area resets its own controls; HostResetAll resets them all.
 void HostResetKernel();
 void HostResetUser();
