@@ -1,9 +1,11 @@
 #include "hostwin/host_control.h"
 #include "hostwin/host_files.h"
+#include "hostwin/host_registry.h"
 
 void HostResetAll() {
   HostResetKernel();
   HostResetUser();
   HostResetGdi();
   HostResetFiles();
+  HostResetRegistry();
 }

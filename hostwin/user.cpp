@@ -130,3 +130,23 @@ int GetSystemMetrics(int index) {
     default: return 0;
   }
 }
+
+BOOL EnumWindows(WNDENUMPROC callback, LPARAM lParam) {
+  // The callback may create or destroy windows: walk a copy of the top-level handles.
+  std::vector<HWND> topLevel;
+  for (auto& entry : Windows())
+    if (!entry.second->parent) topLevel.push_back(entry.first);
+  for (HWND window : topLevel)
+    if (Find(window) && !callback(window, lParam)) break;
+  return TRUE;
+}
+
+int GetClassNameA(HWND window, LPSTR className, int maxCount) {
+  HostWindow* w = Find(window);
+  if (!w || maxCount <= 0) return 0;
+  int n = static_cast<int>(w->className.size());
+  if (n > maxCount - 1) n = maxCount - 1;
+  std::memcpy(className, w->className.data(), n);
+  className[n] = 0;
+  return n;
+}

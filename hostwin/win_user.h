@@ -45,6 +45,8 @@ typedef struct tagMSG {
   POINT pt;
 } MSG, *LPMSG;
 
+typedef BOOL (*WNDENUMPROC)(HWND window, LPARAM lParam);
+
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 int GetWindowTextLengthA(HWND window);
 int GetWindowTextA(HWND window, LPSTR text, int maxCount);
@@ -56,3 +58,5 @@ BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessageA(const MSG* msg);
 LRESULT SendMessageA(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
 int GetSystemMetrics(int index);
+BOOL EnumWindows(WNDENUMPROC callback, LPARAM lParam);  // the windows without a parent
+int GetClassNameA(HWND window, LPSTR className, int maxCount);

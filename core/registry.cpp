@@ -1,0 +1,56 @@
+#include "core/registry.h"
+
+const char kSystemVersionKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
+const char kShellFoldersKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+
+namespace {
+
+Text ReadValue(HKEY root, const char* keyPath, const char* valueName) {
+  Text result;
+  HKEY key;
+  if (RegOpenKeyExA(root, keyPath, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return result;
+  char buffer[kRegTextBufferSize];
+  DWORD type = REG_NONE;
+  DWORD size = sizeof buffer;
+  if (RegQueryValueExA(key, valueName, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size) == ERROR_SUCCESS &&
+      type == REG_SZ && size >= 1 && size <= sizeof buffer) {
+    // The size normally counts a terminating zero, but a value written by another
+    // program may lack it: take the bytes up to the first zero, or all of them.
+    int length = 0;
+    while (length < static_cast<int>(size) && buffer[length] != 0) length++;
+    result = Text::FromCStringN(buffer, length);
+    result.TrimLeft();
+    result.TrimRight();
+  }
+  RegCloseKey(key);
+  return result;
+}
+
+}  // namespace
+
+Text ReadRegText(const Text& keyPath, const Text& valueName) {
+  return ReadValue(HKEY_LOCAL_MACHINE, keyPath.Data(), valueName.Data());
+}
+
+Text ReadShellFolder(const Text& valueName) { return ReadValue(HKEY_CURRENT_USER, kShellFoldersKey, valueName.Data()); }
+
+Text ReadRegTextAt(const char* keyPath, const char* valueName) {
+  return ReadValue(HKEY_LOCAL_MACHINE, keyPath, valueName);
+}
+
+void WriteRegText(const Text& keyPath, const Text& valueName, const Text& text) {
+  HKEY key;
+  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, keyPath.Data(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                      nullptr, &key, nullptr) != ERROR_SUCCESS)
+    return;
+  RegSetValueExA(key, valueName.Data(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.Data()),
+                 static_cast<DWORD>(text.Length() + 1));
+  RegCloseKey(key);
+}
+
+void DeleteRegValue(const Text& keyPath, const Text& valueName) {
+  HKEY key;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath.Data(), 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;
+  RegDeleteValueA(key, valueName.Data());
+  RegCloseKey(key);
+}

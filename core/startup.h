@@ -1,0 +1,45 @@
+// Start-up, modes and the message pump: the decisions of start-up that need no
+// window, kept as plain functions, and the operations other parts call.
+// The Windows entry point (core/entry.cpp) runs the steps in order.
+#pragma once
+
+#include "core/platform.h"
+#include "core/text.h"
+
+// Czech for the primary languages Czech (5), Polish (21) and Slovak (27), taken from
+// the low byte of the system's language id: 1 for Czech, 0 for English.
+int32_t LanguageFromSystem(LANGID language);
+
+// The stored "SetupLang" value: "5", "21" or "27" chooses Czech, "7", "9" or "12"
+// English; anything else keeps the current choice.
+int32_t LanguageFromSetting(const Text& setting, int32_t current);
+
+// The stored choice ("SetupLang" of the version key) over czech as it stands.
+void ReadLanguageSetting();
+
+// Whether a window of the setup program's class or of the installed application's
+// main frame class exists (EnumWindows over the top-level windows).
+bool AnotherCopyRunning();
+
+// The installed state from the version key: destFolder, freshInstall and the group
+// flags of both tables; an installation found is remembered as "LastPath" in the
+// product key. Without one destFolder becomes DefaultDestination().
+void ReadInstalledState();
+
+// The system's program folder, ending in a backslash, followed by "Tovan".
+Text DefaultDestination();
+
+// ownPath: the program's own file, or "Setup.exe" when that cannot be had.
+void FindOwnPath();
+
+// Whether the program file's name is one of the uninstaller names.
+bool IsUninstallerName(const Text& path);
+
+// The page start-up shows first, from uninstallMode and freshInstall.
+int32_t FirstPage();
+
+// Applies czech: the group table, the main window's title and the wizard pictures.
+void ApplyLanguage();
+
+// Handles every waiting message and returns; the long runs call it between files.
+void PumpMessages();

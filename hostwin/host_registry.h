@@ -1,0 +1,35 @@
+// Host build only: the in-memory registry behind hostwin's advapi32 calls, for tests.
+// Keys are paths under the four roots, compared without regard to case; each value
+// keeps its type and its bytes exactly as written.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "hostwin/win32.h"
+
+struct HostRegValue {
+  DWORD type;
+  std::vector<uint8_t> data;
+};
+
+// Writes a value as another program would, creating the keys on the path.
+void HostRegSetValue(HKEY root, const std::string& path, const std::string& name, DWORD type,
+                     std::vector<uint8_t> data);
+// A REG_SZ value holding text and its terminating zero.
+void HostRegSetText(HKEY root, const std::string& path, const std::string& name, const std::string& text);
+std::optional<HostRegValue> HostRegGetValue(HKEY root, const std::string& path, const std::string& name);
+bool HostRegKeyExists(HKEY root, const std::string& path);
+void HostRegDeleteKeyTree(HKEY root, const std::string& path);
+
+// Faults: every RegOpenKeyExA, or every RegCreateKeyExA, fails with ERROR_ACCESS_DENIED.
+void HostRegFailOpens(bool fail);
+void HostRegFailCreates(bool fail);
+
+// Key handles opened or created and not closed yet.
+int HostRegOpenHandleCount();
+
+// Empties the registry, closes forgotten handles and turns the faults off.
+void HostResetRegistry();
