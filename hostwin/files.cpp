@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,11 +29,16 @@ HostFileFaults faults;
 // 100 ns ticks between 1601-01-01 and 1970-01-01.
 const int64_t kUnixEpoch = 116444736000000000LL;
 
+struct FileObject;
+std::set<FileObject*> openFiles;
+
 struct FileObject : HostObject {
   int fd = -1;
   std::string path;
+  FileObject() { openFiles.insert(this); }
   ~FileObject() override {
     if (fd >= 0) close(fd);
+    openFiles.erase(this);
   }
 };
 
@@ -119,6 +125,13 @@ void HostSetDriveRoot(char drive, const std::string& folder) {
 void HostSetTempPath(const std::string& path) { tempPath = path; }
 void HostSetLocalTimeOffset(int64_t offset100ns) { localOffset = offset100ns; }
 HostFileFaults& HostFaults() { return faults; }
+
+int HostOpenFileCount() { return static_cast<int>(openFiles.size()); }
+
+void HostCloseAllFiles() {
+  std::set<FileObject*> files = openFiles;
+  for (FileObject* file : files) CloseHandle(HostHandle(file));
+}
 
 void HostResetFiles() {
   localOffset = 0;
@@ -231,6 +244,10 @@ DWORD SetFilePointer(HANDLE handle, LONG distance, LONG* distanceHigh, DWORD met
   FileObject* file = FileOf(handle);
   if (!file) {
     SetLastError(6);
+    return INVALID_SET_FILE_POINTER;
+  }
+  if (Fail(faults.failSeek)) {
+    SetLastError(25);  // ERROR_SEEK
     return INVALID_SET_FILE_POINTER;
   }
   int64_t offset = distanceHigh ? (static_cast<int64_t>(*distanceHigh) << 32) | static_cast<uint32_t>(distance)

@@ -18,7 +18,13 @@ struct HostFileFaults {
   int shortRead = 0;
   int failWrite = 0;
   int shortWrite = 0;
+  int failSeek = 0;  // SetFilePointer
   std::string lockedPath;
 };
 HostFileFaults& HostFaults();
 void HostResetFiles();
+
+// Files opened by CreateFileA and not yet closed; HostCloseAllFiles closes them
+// (for a test process that caught the program's exit while a file was open).
+int HostOpenFileCount();
+void HostCloseAllFiles();

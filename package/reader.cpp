@@ -1,0 +1,180 @@
+// The package reader: finds ".setupd" in the program's own file, reads the header
+// and the nine file lists, checks them and the package checksum.
+#include "package/package.h"
+
+#include "core/appstate.h"
+#include "core/buffers.h"
+#include "core/memory.h"
+
+PackageHeader packageHeader;
+PackageLocation packageLocation;
+
+namespace {
+
+const char kSectionName[8] = ".setupd";  // with its terminating zero
+const uint8_t kMagic[4] = {'S', 'E', 'T', 0x09};
+
+// Byte by byte up to and including the wanted name's terminating zero; a wanted
+// name of eight bytes must match all eight.
+bool SectionNameMatches(const uint8_t* field) {
+  for (int i = 0; i < 8; i++) {
+    if (field[i] != static_cast<uint8_t>(kSectionName[i])) return false;
+    if (kSectionName[i] == 0) return true;
+  }
+  return true;
+}
+
+bool ReadExact(HANDLE file, void* destination, DWORD count) {
+  DWORD done = 0;
+  return ReadFile(file, destination, count, &done, nullptr) && done == count;
+}
+
+// Checks the executable headers in head (the first 8192 bytes of the file), finds
+// the ".setupd" section header and records where the package and the header
+// fields that the uninstaller image patches lie.
+bool FindPackageSection(const ByteBuffer& head) {
+  const uint8_t* file = head.start;
+  if (!head.InRange(file, 64) || file[0] != 'M' || file[1] != 'Z') return false;
+
+  int32_t peOffset = static_cast<int32_t>(ReadLE32(file + 60));
+  if (peOffset < 96 || peOffset >= 4096) return false;
+  const uint8_t* pe = file + peOffset;
+  if (!head.InRange(pe, 248) || pe[0] != 'P' || pe[1] != 'E' || pe[2] != 0 || pe[3] != 0) return false;
+
+  int32_t sectionCount = ReadLE16(pe + 6);
+  int32_t optionalSize = ReadLE16(pe + 20);
+  if (sectionCount < 1 || sectionCount > 1000 || optionalSize < 50 || optionalSize > 10000) return false;
+  int32_t tableOffset = peOffset + 24 + optionalSize;
+  if (!head.InRange(file + tableOffset, 40 * sectionCount)) return false;
+
+  for (int32_t i = 0; i < sectionCount; i++) {
+    int32_t headerPos = tableOffset + 40 * i;
+    const uint8_t* section = file + headerPos;
+    if (!SectionNameMatches(section)) continue;
+    packageLocation.packageOffset = static_cast<int32_t>(ReadLE32(section + 20));
+    packageLocation.packageRawSize = static_cast<int32_t>(ReadLE32(section + 16));
+    packageLocation.packageVirtualAddress = static_cast<int32_t>(ReadLE32(section + 12));
+    packageLocation.rawSizeFieldPos = headerPos + 16;
+    packageLocation.virtualSizeFieldPos = headerPos + 8;
+    packageLocation.imageSizeFieldPos = peOffset + 80;
+    packageLocation.subsystemFieldPos = peOffset + 92;
+    return true;
+  }
+  return false;
+}
+
+bool LocatePackage(HANDLE file) {
+  ByteBuffer head;
+  head.start = static_cast<uint8_t*>(MemAlloc(kExeHeadSize));
+  head.size = kExeHeadSize;
+  head.end = head.start + kExeHeadSize;
+  bool found = ReadExact(file, head.start, kExeHeadSize) && FindPackageSection(head);
+  MemFree(head.start);
+  return found;
+}
+
+// Everything after opening the file; the caller closes it.
+bool ReadOpenPackage(HANDLE file) {
+  if (!LocatePackage(file)) return false;
+  if (packageLocation.packageRawSize < 10) return false;
+
+  if (SetFilePointer(file, packageLocation.packageOffset, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER)
+    return false;
+  if (!ReadExact(file, &packageHeader, kPackageHeaderSize)) return false;
+  for (int i = 0; i < 4; i++)
+    if (packageHeader.magic[i] != kMagic[i]) return false;
+
+  const uint8_t* header = reinterpret_cast<const uint8_t*>(&packageHeader);
+  uint32_t sum = ChecksumBytes(0, header + 8, kPackageHeaderSize - 8);
+
+  for (int g = 0; g < kGroupCount; g++) {
+    ByteBuffer& list = currentGroups[g].fileList;
+    MemFree(list.start);
+    list.Clear();
+    const GroupRecord& group = packageHeader.groups[g];
+    int32_t length = static_cast<int32_t>(group.listLength);
+    list.start = static_cast<uint8_t*>(MemAlloc(length));
+    list.size = length;
+    list.end = list.start + length;
+    if (length != 0 && !ReadExact(file, list.start, length)) return false;
+    // The runs walk each list fileCount times and join every name to the
+    // destination folder: a list must hold exactly that many safe entries.
+    if (!IsSoundFileList(list.start, group.listLength, group.fileCount)) return false;
+    sum = ChecksumBytes(sum, list.start, length);
+  }
+
+  DWORD position = SetFilePointer(file, 0, nullptr, FILE_CURRENT);
+  if (position == INVALID_SET_FILE_POINTER) return false;
+  packageLocation.streamsOffset = static_cast<int32_t>(position);
+  return sum == packageHeader.checksum;
+}
+
+}  // namespace
+
+uint32_t ChecksumBytes(uint32_t sum, const uint8_t* bytes, int32_t count) {
+  for (int32_t i = 0; i < count; i++) sum = ChecksumStep(sum, bytes[i]);
+  return sum;
+}
+
+bool IsSafeRelativeName(const char* name, int32_t length) {
+  int32_t componentStart = 0;
+  for (int32_t i = 0; i <= length; i++) {
+    char c = i < length ? name[i] : '\\';
+    if (c == 0 || c == ':') return false;
+    if (c != '\\' && c != '/') continue;
+    int32_t n = i - componentStart;
+    const char* component = name + componentStart;
+    if (n == 0) return false;
+    if (component[0] == '.' && (n == 1 || (n == 2 && component[1] == '.'))) return false;
+    componentStart = i + 1;
+  }
+  return true;
+}
+
+bool IsSoundFileList(const uint8_t* list, uint32_t length, uint32_t fileCount) {
+  uint32_t pos = 0;
+  for (uint32_t i = 0; i < fileCount; i++) {
+    if (length - pos < kFileEntryHeadSize) return false;
+    uint32_t nameLength = list[pos + 8];
+    if (length - pos - kFileEntryHeadSize < nameLength) return false;
+    if (!IsSafeRelativeName(reinterpret_cast<const char*>(list + pos + kFileEntryHeadSize),
+                            static_cast<int32_t>(nameLength)))
+      return false;
+    pos += kFileEntryHeadSize + nameLength;
+  }
+  return pos == length;
+}
+
+bool ReadPackage() {
+  HANDLE file = CreateFileA(ownPath.Data(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  bool ok = ReadOpenPackage(file);
+  CloseHandle(file);
+  return ok;
+}
+
+bool LoadPackage() {
+  for (;;) {
+    if (ReadPackage()) return true;
+    if (ShowReadError(Text::FromCString("TOVAN250.EXE"))) return false;
+    if (ShowReadError(Text::FromCString("SETUP.EXE"))) return false;
+  }
+}
+
+bool ShowReadError(const Text& fileName) {
+  Text text;
+  if (uninstallMode) {
+    text = Text::FromCString(ChooseCString("Chyba čtení odinstalačních dat.\nSoubor UNINSTAL.EXE je poškozen.",
+                                           "Error reading uninstallation data.\nFile UNINSTAL.EXE is damaged."));
+  } else {
+    text = ChooseCString("Chyba čtení instalačních dat ze souboru ", "Error reading installation data from file ") +
+           fileName +
+           ChooseCString(".\nPokud byl instalační CD-ROM vyjmut z mechaniky,\nzasuňte jej, prosím, zpět. "
+                         "Jinak se zřejmě jedná\no poškozený instalační soubor.",
+                         ".\nIf installation CD-ROM was removed from the drive,\ninsert it back. Otherwise the "
+                         "installation file\nis maybe damaged.");
+  }
+  const char* caption = ChooseCString("Chyba čtení instalačních dat", "Error Reading Installation Data");
+  return MessageBoxA(mainWindow, text.Data(), caption, MB_ICONERROR | MB_RETRYCANCEL) != IDRETRY;
+}
