@@ -1,20 +1,149 @@
-// Windows build only: the program's entry point.
+// Windows build only: the program's entry point. Start-up in its fixed order, the
+// first page, the message loop, and the end through ExitProgram.
 #include "core/appstate.h"
+#include "core/buffers.h"
 #include "core/exit.h"
 #include "core/memory.h"
+#include "core/startup.h"
+#include "package/package.h"
+#include "wizard/keyboard.h"
+#include "wizard/mainwindow.h"
+#include "wizard/menupage.h"
+#include "wizard/picture.h"
 
 extern "C" void RunGlobalConstructors();
+
+namespace {
+
+enum {
+  kDrawInfoSize = 1064,  // BITMAPINFOHEADER and 256 colours
+  kPaletteEntries = 250,
+  kTimerId = 1234,
+  kTimerMilliseconds = 55,
+};
+
+// The two start-up failure boxes have no owner: the main window does not exist yet.
+[[noreturn]] void FailStartup(const char* czechText, const char* englishText, const char* czechCaption,
+                              const char* englishCaption) {
+  MessageBoxA(nullptr, ChooseCString(czechText, englishText), ChooseCString(czechCaption, englishCaption),
+              MB_ICONERROR);
+  ExitProgram();
+}
+
+[[noreturn]] void FailMemory() {
+  FailStartup("Nedostatek paměti ke spuštění instalátoru.", "Insufficient memory to run installator.",
+              "Chyba paměti", "Memory Error");
+}
+
+// The colour table of bitmap 599 is the setup palette: it becomes the header
+// every picture is drawn with, the background colour and the logical palette.
+void PreparePalette() {
+  uint8_t* info = static_cast<uint8_t*>(MemAlloc(kDrawInfoSize));
+  for (int i = 0; i < kDrawInfoSize; i++) info[i] = 0;
+  ResourceBuffer bitmap;
+  bitmap.isCopy = false;
+  if (bitmap.LoadResourceData(599, RT_BITMAP)) {
+    int32_t n = bitmap.size < kDrawInfoSize ? bitmap.size : kDrawInfoSize;
+    for (int32_t i = 0; i < n; i++) info[i] = bitmap.start[i];
+    bitmap.Release();
+  }
+  drawInfo = reinterpret_cast<BITMAPINFO*>(info);
+  drawInfo->bmiHeader.biCompression = BI_RGB;
+
+  const RGBQUAD* colours = drawInfo->bmiColors;
+  backColor = RGB(colours[231].rgbRed, colours[231].rgbGreen, colours[231].rgbBlue);
+  backBrush = CreateSolidBrush(backColor);
+
+  LOGPALETTE* logical =
+      static_cast<LOGPALETTE*>(MemAlloc(sizeof(LOGPALETTE) + (kPaletteEntries - 1) * sizeof(PALETTEENTRY)));
+  logical->palVersion = 0x300;
+  logical->palNumEntries = kPaletteEntries;
+  for (int i = 0; i < kPaletteEntries; i++) {
+    logical->palPalEntry[i].peRed = colours[i].rgbRed;
+    logical->palPalEntry[i].peGreen = colours[i].rgbGreen;
+    logical->palPalEntry[i].peBlue = colours[i].rgbBlue;
+    logical->palPalEntry[i].peFlags = 0;
+  }
+  palette = CreatePalette(logical);
+  MemFree(logical);
+}
+
+}  // namespace
 
 extern "C" void WINAPI SetupEntry() {
   // Global handles start out referring to the shared empty blocks; their
   // constructors allocate nothing, so they may run before the memory manager.
   RunGlobalConstructors();
-  if (!MemInit()) {
-    MessageBoxA(nullptr, ChooseCString("Nedostatek paměti ke spuštění instalátoru.",
-                                       "Insufficient memory to run installator."),
-                ChooseCString("Chyba paměti", "Memory Error"), MB_ICONERROR);
-    ExitProgram();
+
+  // 1. System version, module, no system boxes for a missing disc.
+  OSVERSIONINFOA version;
+  version.dwOSVersionInfoSize = sizeof version;
+  if (!GetVersionExA(&version)) version.dwPlatformId = 0;
+  instance = GetModuleHandleA(nullptr);
+  SetErrorMode(SetErrorMode(0) | SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+
+  // 2. Language from the system. 3. Screen size.
+  czech = LanguageFromSystem(GetUserDefaultLangID());
+  fullScreenWidth = GetSystemMetrics(SM_CXFULLSCREEN);
+  fullScreenHeight = GetSystemMetrics(SM_CYFULLSCREEN);
+
+  // 4. Memory manager.
+  if (!MemInit()) FailMemory();
+
+  // 5. GetDiskFreeSpaceExA where the system has it (Windows 95 OSR2 and later, NT).
+  if ((version.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS && LOWORD(version.dwBuildNumber) > 1000) ||
+      version.dwPlatformId == VER_PLATFORM_WIN32_NT) {
+    HMODULE kernel = LoadLibraryA("KERNEL32.DLL");
+    if (kernel)
+      diskFreeSpaceEx = reinterpret_cast<DiskFreeSpaceExProc>(
+          reinterpret_cast<void*>(GetProcAddress(kernel, "GetDiskFreeSpaceExA")));
   }
+
+  // 6. The shared empty picture's pixels. 7. Global texts.
+  if (!InitEmptyPicture()) FailMemory();
   ConstructGlobalTexts();
+
+  // 8. A running copy of the setup program or the application: end silently.
+  if (AnotherCopyRunning()) ExitProgram();
+
+  // 9. Language from the registry.
+  ReadLanguageSetting();
+
+  // 10. to 15. Drawing resources.
+  screenBuffer = static_cast<uint8_t*>(MemAlloc(608 * 384));
+  PreparePalette();
+  handCursor = LoadCursorA(instance, MAKEINTRESOURCEA(555));
+  arrowCursor = LoadCursorA(nullptr, IDC_ARROW);
+  waitCursor = LoadCursorA(nullptr, IDC_WAIT);
+  InitCommonControls();
+  partImages = ImageList_LoadImageA(instance, MAKEINTRESOURCEA(569), 20, 10, CLR_NONE, IMAGE_BITMAP, 0);
+
+  // 16. Main window.
+  if (!CreateMainWindow())
+    FailStartup("Nedostatek systémových prostředků ke spuštění instalátoru.",
+                "Insufficient system resources to run installator.", "Chyba systému", "System Error");
+
+  // 17. Installed state. 18. Pictures from bitmaps. 19. Language applied.
+  ReadInstalledState();
+  LoadStartupPictures();
+  ApplyLanguage();
+
+  // 20., 21. Own file and mode. 22. The animation timer.
+  FindOwnPath();
+  uninstallMode = IsUninstallerName(ownPath) ? 1 : 0;
+  timerId = SetTimer(mainWindow, kTimerId, kTimerMilliseconds, nullptr);
+
+  // 23. First page; the uninstaller of an installed product reads its package now.
+  ShowPage(FirstPage());
+  if (uninstallMode && !freshInstall && !LoadPackage()) ExitProgram();
+
+  // 24. The message loop.
+  MSG message;
+  while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+    if (PreTranslateMessage(&message)) continue;
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+  KillTimer(mainWindow, timerId);
   ExitProgram();
 }

@@ -1,0 +1,59 @@
+# Sourced by the setup program's Wine tests (after lib.sh): the window probe, a
+# setup run in the background, and the registry keys the program reads.
+
+PROBE_EXE="$BUILD_DIR/tests/wine/helpers/winprobe.exe"
+[ -f "$SETUP_EXE" ] || fail "missing $SETUP_EXE"
+[ -f "$PROBE_EXE" ] || fail "missing $PROBE_EXE"
+
+VERSION_KEY='HKLM\Software\Halvick Software\Tovan\2.50'
+PRODUCT_KEY='HKLM\Software\Halvick Software\Tovan'
+
+# probe command args...: the probe's output, with Wine's line ends removed.
+probe() {
+  timeout 60 wine "$PROBE_EXE" "$@" 2>/dev/null | tr -d '\r'
+  return "${PIPESTATUS[0]}"
+}
+
+# Keep the wine server up between programs, so the bounds below measure the
+# programs and not the prefix's start.
+wine_warm_up() {
+  timeout 30 wineserver -p
+  probe count-class none >/dev/null || true
+}
+
+now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
+
+# start_setup [exe]: runs the setup program (or a copy of it) in the background,
+# bounded to 120 s; wait_setup then waits for its end and sets SETUP_RC and SETUP_MS.
+start_setup() {
+  SETUP_RUN_START=$(now_ms)
+  timeout 120 wine "${1:-$SETUP_EXE}" &
+  SETUP_PID=$!
+}
+
+wait_setup() {
+  set +e
+  wait "$SETUP_PID"
+  SETUP_RC=$?
+  set -e
+  SETUP_MS=$(( $(now_ms) - SETUP_RUN_START ))
+}
+
+# The first window of the setup program: prints its title once it has one.
+wait_setup_window() { probe wait-class TovanSetupClass 30000; }
+
+# Ends the running setup program through its window (WM_CLOSE) and waits for it.
+close_setup() {
+  probe close-class TovanSetupClass || fail "no setup window to close"
+  wait_setup
+}
+
+reg_set() {  # reg_set key name data
+  timeout 60 wine reg add "$1" /v "$2" /t REG_SZ /d "$3" /f >/dev/null 2>&1 || fail "reg add $1 $2"
+}
+
+# reg_get key name: the REG_SZ data of the value, or nothing.
+reg_get() {
+  timeout 60 wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' |
+    sed -n "s/^ *$2 *REG_SZ *//p"
+}
