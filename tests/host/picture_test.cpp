@@ -2,8 +2,12 @@
 // composing with the transparent index, presenting on the main window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,13 +24,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 const uint8_t T = kTransparentIndex;
 
-class PictureTest : public ProgramTest {
- protected:
-  void SetUp() override {
-    ProgramTest::SetUp();
-    ASSERT_TRUE(InitEmptyPicture());
-  }
-};
+class PictureTest : public ProgramTest {};
 
 void Put32(Bytes& b, size_t at, uint32_t v) {
   for (int i = 0; i < 4; i++) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
@@ -330,10 +328,14 @@ TEST_F(PictureTest, LoadsRle8AndUncompressedBitmapsWithoutTheRowPadding) {
   EXPECT_EQ(p.Height(), 2);
   EXPECT_EQ(Pixels(p), (Bytes{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
 
-  // RLE8 data that ends early: the rows it never reached are 0, not leftovers.
-  HostRegisterResource(702, RT_BITMAP, Bitmap(4, 3, BI_RLE8, {4, 9, 0, 0}));
+  // RLE8 data that ends early: the rows it never reached are 0, not what the
+  // decoding buffer held before (a block just freed with other bytes in it).
+  HostRegisterResource(702, RT_BITMAP, Bitmap(16, 3, BI_RLE8, {16, 9, 0, 0}));
+  uint8_t* used = static_cast<uint8_t*>(MemAlloc(48));
+  for (int i = 0; i < 48; i++) used[i] = 0x55;
+  MemFree(used);
   ASSERT_TRUE(LoadBitmapPicture(p, 702));
-  EXPECT_EQ(Pixels(p), (Bytes{9, 9, 9, 9, 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(Pixels(p), Cat({Repeat(16, 9), Repeat(32, 0)}));
 }
 
 struct BadBitmap {
@@ -390,9 +392,9 @@ Bytes Composed(const Bytes& before, int32_t W, const std::vector<Bytes>& source,
   return out;
 }
 
-TEST_F(PictureTest, BulletAt193And19ChangesOnlyItsSquareWhereItIsNotTransparent) {
-  std::vector<Bytes> bullet = BulletRows();
-  HostRegisterResource(606, RT_BITMAP, Bitmap(28, 28, BI_RLE8, EncodeRle8(bullet)));
+// Draws bitmap 606 at (193, 19) into a shared 608 x 384 picture and checks the result
+// against the bullet's rows.
+void CheckBulletAt193And19(const std::vector<Bytes>& bullet) {
   Picture menu = Patterned(608, 384);
   Picture other = menu;
   Bytes before = Pixels(menu);
@@ -408,8 +410,13 @@ TEST_F(PictureTest, BulletAt193And19ChangesOnlyItsSquareWhereItIsNotTransparent)
     int32_t row = i / 608, column = i % 608;
     EXPECT_TRUE(row >= 19 && row <= 46 && column >= 193 && column <= 220) << row << "," << column;
   }
-  EXPECT_GT(changed, 400);  // the bullet's disc and ring, most of the 784 pixels
+  EXPECT_GT(changed, 300);  // the bullet's disc, most of the 784 pixels
   EXPECT_LT(changed, 784);  // its transparent corners left the picture alone
+}
+
+TEST_F(PictureTest, BulletAt193And19ChangesOnlyItsSquareWhereItIsNotTransparent) {
+  HostRegisterResource(606, RT_BITMAP, Bitmap(28, 28, BI_RLE8, EncodeRle8(BulletRows())));
+  CheckBulletAt193And19(BulletRows());
 }
 
 TEST_F(PictureTest, DrawPictureRectTakesTheRectangleAtTheSourceOffset) {
@@ -464,6 +471,224 @@ TEST_F(PictureTest, DrawingIsClippedToBothPictures) {
         EXPECT_EQ(target.Pixel(k, r), inside ? source.Pixel(int32_t(sk), int32_t(sr)) : T) << k << "," << r;
       }
   }
+}
+
+// ---- the program's own bitmaps
+
+// Sizes of the bitmap resources, by id range: width and height from .. to.
+struct BitmapSize {
+  int first, last;
+  int32_t minWidth, maxWidth, minHeight, maxHeight;
+};
+const BitmapSize kBitmapSizes[] = {
+    {574, 574, 504, 504, 300, 300}, {580, 581, 504, 504, 300, 300},  // page backgrounds
+    {587, 587, 64, 64, 43, 43},     {588, 588, 64, 64, 34, 34},      // flags
+    {597, 597, 132, 132, 16, 16},                                    // digit strip
+    {599, 599, 130, 130, 133, 133},                                  // mascot
+    {600, 600, 420, 420, 150, 150}, {648, 648, 420, 420, 150, 150},  // welcome banner
+    {601, 601, 608, 608, 6, 6},                                      // bar
+    {602, 602, 80, 80, 27, 27},                                      // maker's logo
+    {603, 603, 182, 182, 80, 80},   {637, 637, 182, 182, 80, 80},    // maker's block
+    {605, 605, 184, 184, 75, 75},   {651, 651, 184, 184, 75, 75},    // badge
+    {606, 607, 28, 28, 28, 28},                                      // bullets
+    {609, 622, 65, 211, 22, 23},    {633, 636, 65, 211, 22, 23},     // menu captions
+    {638, 643, 65, 211, 22, 23},    {649, 650, 65, 211, 22, 23},     //
+    {652, 653, 65, 211, 22, 23},                                     //
+    {623, 627, 720, 720, 40, 40},                                    // star animation
+    {628, 628, 300, 300, 45, 45},                                    // highlight frame
+    {629, 632, 114, 131, 41, 65},   {644, 647, 114, 131, 41, 65},    // notes
+    {658, 663, 504, 504, 65, 300},                                   // message overlays
+};
+
+const BitmapSize* FindBitmapSize(int id) {
+  for (const BitmapSize& s : kBitmapSizes)
+    if (id >= s.first && id <= s.last) return &s;
+  return nullptr;
+}
+
+// The bitmap files of the program, by id (resources/bitmaps/b<id>.bmp).
+std::map<int, Bytes> ArtworkFiles() {
+  const char* root = std::getenv("SETUP_SOURCE_DIR");
+  std::map<int, Bytes> files;
+  if (!root) return files;
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(root) + "/resources/bitmaps")) {
+    std::string name = entry.path().filename().string();
+    if (name.size() < 6 || name[0] != 'b' || entry.path().extension() != ".bmp") continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    files[std::atoi(name.c_str() + 1)] = Bytes(std::istreambuf_iterator<char>(in), {});
+  }
+  return files;
+}
+
+uint32_t Get32(const Bytes& b, size_t at) {
+  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (uint32_t(b[at + 3]) << 24);
+}
+
+// Walks RLE8 bits as the format defines them, independently of the decoder:
+// the pixel count of every line, and whether any delta escape occurs.
+struct Rle8Lines {
+  std::vector<int> lineWidths;
+  bool delta = false;
+  bool endOfBitmap = false;
+  size_t end = 0;  // offset after the end-of-bitmap escape
+};
+Rle8Lines WalkRle8(const Bytes& bits, size_t from) {
+  Rle8Lines lines;
+  int width = 0;
+  size_t i = from;
+  while (i + 1 < bits.size()) {
+    uint8_t n = bits[i], v = bits[i + 1];
+    i += 2;
+    if (n) {
+      width += n;
+    } else if (v == 0) {
+      lines.lineWidths.push_back(width);
+      width = 0;
+    } else if (v == 1) {
+      lines.endOfBitmap = true;
+      break;
+    } else if (v == 2) {
+      lines.delta = true;
+      i += 2;
+    } else {
+      width += v;
+      i += v + (v & 1);
+    }
+  }
+  if (width) lines.lineWidths.push_back(width);  // a last line closed by the end of bitmap
+  lines.end = i;
+  return lines;
+}
+
+// Every bitmap file goes through the program's own loader as the resource
+// compiler would store it (the file without its 14-byte file header).
+TEST_F(PictureTest, EveryBitmapOfTheProgramLoadsAndDecodesCompletely) {
+  std::map<int, Bytes> files = ArtworkFiles();
+  for (const BitmapSize& s : kBitmapSizes)
+    for (int id = s.first; id <= s.last; id++) EXPECT_TRUE(files.count(id)) << "no file for bitmap " << id;
+  EXPECT_TRUE(files.count(569));
+  ASSERT_TRUE(files.count(599));
+  Bytes setupPalette(files[599].begin() + 54, files[599].begin() + 54 + 1024);
+
+  for (const auto& [id, file] : files) {
+    SCOPED_TRACE(testing::Message() << "bitmap " << id);
+    ASSERT_GE(file.size(), 54u);
+    EXPECT_EQ(file[0], 'B');
+    EXPECT_EQ(file[1], 'M');
+    Bytes resource(file.begin() + 14, file.end());
+    HostRegisterResource(id, RT_BITMAP, resource);
+    int32_t width = static_cast<int32_t>(Get32(resource, 4)), height = static_cast<int32_t>(Get32(resource, 8));
+    uint32_t bitCount = resource[14] | (resource[15] << 8), compression = Get32(resource, 16);
+    uint32_t colours = Get32(resource, 32);
+    Picture picture;
+    if (id == 569) {  // the parts list's check images: for the image list, not a picture
+      EXPECT_EQ(width, 80);
+      EXPECT_EQ(height, 20);
+      EXPECT_EQ(bitCount, 4u);
+      EXPECT_EQ(compression, static_cast<uint32_t>(BI_RGB));
+      EXPECT_TRUE(colours == 0 || colours == 16);
+      EXPECT_FALSE(LoadBitmapPicture(picture, id)) << "only 8-bit bitmaps load as pictures";
+      EXPECT_EQ(picture.block, &emptyPicture);
+      continue;
+    }
+    const BitmapSize* size = FindBitmapSize(id);
+    ASSERT_NE(size, nullptr) << "a bitmap the program does not have";
+    EXPECT_EQ(bitCount, 8u);
+    EXPECT_EQ(compression, static_cast<uint32_t>(BI_RLE8));
+    EXPECT_TRUE(colours == 0 || colours == 256) << colours;
+    EXPECT_EQ(Get32(file, 10), 14u + 40 + 1024) << "the bits follow the colour table";
+    EXPECT_EQ(Bytes(resource.begin() + 40, resource.begin() + 40 + 1024), setupPalette) << "the setup palette";
+
+    ASSERT_TRUE(LoadBitmapPicture(picture, id));
+    EXPECT_EQ(picture.Width(), width);
+    EXPECT_EQ(picture.Height(), height);
+    EXPECT_GE(width, size->minWidth);
+    EXPECT_LE(width, size->maxWidth);
+    EXPECT_GE(height, size->minHeight);
+    EXPECT_LE(height, size->maxHeight);
+
+    // Complete lines, no delta, ended by the end of bitmap with nothing after it.
+    Rle8Lines lines = WalkRle8(resource, 40 + 1024);
+    EXPECT_FALSE(lines.delta);
+    EXPECT_TRUE(lines.endOfBitmap);
+    EXPECT_EQ(lines.end, resource.size());
+    EXPECT_EQ(lines.lineWidths, std::vector<int>(height, width));
+
+    // The decoder reads all of it, up to the end-of-bitmap escape, and fills every
+    // row (the last row's padding stays unwritten when the end of bitmap closes it).
+    int32_t stride = (width + 3) & ~3;
+    Bytes decoded(stride * height, 0xEE);
+    int32_t bitsSize = static_cast<int32_t>(resource.size()) - 1064;
+    Rle8Result r = DecodeRle8(decoded.data(), stride * height, stride, resource.data() + 1064, bitsSize);
+    EXPECT_TRUE(r.endOfBitmap);
+    EXPECT_EQ(r.consumed, bitsSize);
+    EXPECT_GE(r.written, stride * (height - 1) + width);
+    Bytes rows;
+    for (int32_t row = 0; row < height; row++)
+      rows.insert(rows.end(), decoded.begin() + row * stride, decoded.begin() + row * stride + width);
+    EXPECT_EQ(Pixels(picture), rows);
+  }
+}
+
+// The colour table of bitmap 599, which becomes the palette of the screen.
+TEST_F(PictureTest, TheSetupPaletteFollowsItsLayout) {
+  std::map<int, Bytes> files = ArtworkFiles();
+  ASSERT_TRUE(files.count(599));
+  const Bytes& file = files[599];
+  ASSERT_GE(file.size(), 54u + 1024);
+  auto colour = [&](int i) {
+    const uint8_t* q = &file[54 + 4 * i];
+    return std::vector<int>{q[2], q[1], q[0]};  // RGBQUAD is blue, green, red
+  };
+  using C = std::vector<int>;
+  EXPECT_EQ(colour(216), (C{162, 162, 162})) << "the menu's shadow";
+  EXPECT_EQ(colour(231), (C{192, 192, 192})) << "transparent, the background";
+
+  EXPECT_EQ(colour(0), (C{149, 34, 140}));
+  EXPECT_EQ(colour(1), (C{97, 30, 111}));
+  // 35 hues in rows of six shades, brightest first; a component of 255 falls
+  // through 215, 175, 131, 87 to 43.
+  const int fall[6] = {255, 215, 175, 131, 87, 43};
+  for (int row = 0; row < 35; row++) {
+    SCOPED_TRACE(testing::Message() << "row at " << 2 + 6 * row);
+    C first = colour(2 + 6 * row);
+    EXPECT_EQ(*std::max_element(first.begin(), first.end()), 255);
+    for (int shade = 1; shade < 6; shade++) {
+      C c = colour(2 + 6 * row + shade), brighter = colour(1 + 6 * row + shade);
+      for (int k = 0; k < 3; k++) {
+        EXPECT_LE(c[k], brighter[k]);
+        if (first[k] == 255) EXPECT_EQ(c[k], fall[shade]);
+      }
+    }
+  }
+  EXPECT_EQ(colour(2), (C{255, 0, 0}));
+  EXPECT_EQ(colour(56), (C{255, 255, 0}));
+  EXPECT_EQ(colour(80), (C{0, 255, 0}));
+  EXPECT_EQ(colour(110), (C{0, 255, 255}));
+  EXPECT_EQ(colour(134), (C{0, 0, 255}));
+  EXPECT_EQ(colour(182), (C{255, 0, 255}));
+  const int greys[12] = {255, 231, 208, 185, 162, 139, 115, 92, 69, 46, 23, 0};
+  for (int i = 0; i < 12; i++) EXPECT_EQ(colour(212 + i), (C{greys[i], greys[i], greys[i]})) << 212 + i;
+  const C standard[16] = {{0, 0, 0},     {128, 0, 0},   {0, 128, 0},   {128, 128, 0},   {0, 0, 128},   {128, 0, 128},
+                          {0, 128, 128}, {192, 192, 192}, {128, 128, 128}, {255, 0, 0}, {0, 255, 0}, {255, 255, 0},
+                          {0, 0, 255},   {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
+  for (int i = 0; i < 16; i++) EXPECT_EQ(colour(224 + i), standard[i]) << 224 + i;
+  EXPECT_EQ(colour(240), (C{255, 255, 230}));
+  EXPECT_EQ(colour(241), (C{223, 223, 223}));
+  for (int i = 242; i < 256; i++) EXPECT_EQ(colour(i), (C{0, 0, 0})) << i;
+}
+
+TEST_F(PictureTest, TheProgramsBulletAt193And19) {
+  std::map<int, Bytes> files = ArtworkFiles();
+  ASSERT_TRUE(files.count(606));
+  HostRegisterResource(606, RT_BITMAP, Bytes(files[606].begin() + 14, files[606].end()));
+  Picture bullet;
+  ASSERT_TRUE(LoadBitmapPicture(bullet, 606));
+  ASSERT_EQ(bullet.Width(), 28);
+  ASSERT_EQ(bullet.Height(), 28);
+  std::vector<Bytes> rows;
+  for (int32_t r = 0; r < 28; r++) rows.emplace_back(bullet.Pixels() + 28 * r, bullet.Pixels() + 28 * (r + 1));
+  CheckBulletAt193And19(rows);
 }
 
 // ---- presenting

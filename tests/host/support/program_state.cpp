@@ -7,6 +7,7 @@
 #include "core/memory_internal.h"
 #include "hostwin/host_control.h"
 #include "hostwin/host_memory.h"
+#include "wizard/picture.h"
 
 namespace {
 
@@ -43,5 +44,6 @@ void ResetProgramState() {
   HostResetMemoryFaults();
   MemResetForTests();
   ASSERT_NE(MemInit(), 0);
+  ASSERT_TRUE(InitEmptyPicture());  // the old pixel area went with the heap
   ConstructGlobalTexts();
 }

@@ -8,7 +8,8 @@
 #include <string>
 
 // Forgets the global texts (without releasing them: their heap is about to go),
-// resets hostwin and the memory manager, then runs MemInit and ConstructGlobalTexts.
+// resets hostwin and the memory manager, then runs MemInit, InitEmptyPicture and
+// ConstructGlobalTexts.
 void ResetProgramState();
 
 class ProgramTest : public ::testing::Test {
