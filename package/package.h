@@ -102,6 +102,29 @@ bool IsSoundFileList(const uint8_t* list, uint32_t length, uint32_t fileCount);
 // One attempt to read the package from ownPath; fills packageHeader,
 // packageLocation and the file lists of currentGroups. Shows nothing.
 bool ReadPackage();
+
+// The test that refused the last attempt of ReadPackage (kReadOk after a
+// success). The setup program shows one box for all of them; the vendor tool
+// names the test.
+enum PackageReadFailure {
+  kReadOk,
+  kReadOpen,           // the file cannot be opened
+  kReadHead,           // fewer than 8192 bytes
+  kReadDosSignature,   // no "MZ"
+  kReadPeOffset,       // e_lfanew not from 96 to 4095
+  kReadPeSignature,    // no "PE" and two zero bytes
+  kReadSectionCounts,  // NumberOfSections or SizeOfOptionalHeader out of range
+  kReadSectionTable,   // the section table reaches beyond the first 8192 bytes
+  kReadNoSection,      // no ".setupd" section
+  kReadRawSize,        // SizeOfRawData below 10
+  kReadHeader,         // the 160-byte header cannot be read
+  kReadMagic,          // the header does not begin with "SET" and a tab
+  kReadList,           // a file list cannot be read
+  kReadListEntries,    // a list does not hold exactly fileCount safe entries
+  kReadPosition,       // the file position behind the lists is unknown
+  kReadChecksum,       // the package checksum differs from the stored one
+};
+extern int32_t packageReadFailure;
 // ReadPackage until it succeeds or the user gives up in the read-error box.
 bool LoadPackage();
 // The read-error box; true when the user did not choose Retry.

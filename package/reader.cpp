@@ -8,6 +8,7 @@
 
 PackageHeader packageHeader;
 PackageLocation packageLocation;
+int32_t packageReadFailure;
 
 namespace {
 
@@ -24,6 +25,11 @@ bool SectionNameMatches(const uint8_t* field) {
   return true;
 }
 
+bool Refuse(PackageReadFailure failure) {
+  packageReadFailure = failure;
+  return false;
+}
+
 bool ReadExact(HANDLE file, void* destination, DWORD count) {
   DWORD done = 0;
   return ReadFile(file, destination, count, &done, nullptr) && done == count;
@@ -34,18 +40,20 @@ bool ReadExact(HANDLE file, void* destination, DWORD count) {
 // fields that the uninstaller image patches lie.
 bool FindPackageSection(const ByteBuffer& head) {
   const uint8_t* file = head.start;
-  if (!head.InRange(file, 64) || file[0] != 'M' || file[1] != 'Z') return false;
+  if (!head.InRange(file, 64) || file[0] != 'M' || file[1] != 'Z') return Refuse(kReadDosSignature);
 
   int32_t peOffset = static_cast<int32_t>(ReadLE32(file + 60));
-  if (peOffset < 96 || peOffset >= 4096) return false;
+  if (peOffset < 96 || peOffset >= 4096) return Refuse(kReadPeOffset);
   const uint8_t* pe = file + peOffset;
-  if (!head.InRange(pe, 248) || pe[0] != 'P' || pe[1] != 'E' || pe[2] != 0 || pe[3] != 0) return false;
+  if (!head.InRange(pe, 248) || pe[0] != 'P' || pe[1] != 'E' || pe[2] != 0 || pe[3] != 0)
+    return Refuse(kReadPeSignature);
 
   int32_t sectionCount = ReadLE16(pe + 6);
   int32_t optionalSize = ReadLE16(pe + 20);
-  if (sectionCount < 1 || sectionCount > 1000 || optionalSize < 50 || optionalSize > 10000) return false;
+  if (sectionCount < 1 || sectionCount > 1000 || optionalSize < 50 || optionalSize > 10000)
+    return Refuse(kReadSectionCounts);
   int32_t tableOffset = peOffset + 24 + optionalSize;
-  if (!head.InRange(file + tableOffset, 40 * sectionCount)) return false;
+  if (!head.InRange(file + tableOffset, 40 * sectionCount)) return Refuse(kReadSectionTable);
 
   for (int32_t i = 0; i < sectionCount; i++) {
     int32_t headerPos = tableOffset + 40 * i;
@@ -60,7 +68,7 @@ bool FindPackageSection(const ByteBuffer& head) {
     packageLocation.subsystemFieldPos = peOffset + 92;
     return true;
   }
-  return false;
+  return Refuse(kReadNoSection);
 }
 
 bool LocatePackage(HANDLE file) {
@@ -68,6 +76,7 @@ bool LocatePackage(HANDLE file) {
   head.start = static_cast<uint8_t*>(MemAlloc(kExeHeadSize));
   head.size = kExeHeadSize;
   head.end = head.start + kExeHeadSize;
+  packageReadFailure = kReadHead;
   bool found = ReadExact(file, head.start, kExeHeadSize) && FindPackageSection(head);
   MemFree(head.start);
   return found;
@@ -76,13 +85,13 @@ bool LocatePackage(HANDLE file) {
 // Everything after opening the file; the caller closes it.
 bool ReadOpenPackage(HANDLE file) {
   if (!LocatePackage(file)) return false;
-  if (packageLocation.packageRawSize < 10) return false;
+  if (packageLocation.packageRawSize < 10) return Refuse(kReadRawSize);
 
   if (SetFilePointer(file, packageLocation.packageOffset, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER)
-    return false;
-  if (!ReadExact(file, &packageHeader, kPackageHeaderSize)) return false;
+    return Refuse(kReadHeader);
+  if (!ReadExact(file, &packageHeader, kPackageHeaderSize)) return Refuse(kReadHeader);
   for (int i = 0; i < 4; i++)
-    if (packageHeader.magic[i] != kMagic[i]) return false;
+    if (packageHeader.magic[i] != kMagic[i]) return Refuse(kReadMagic);
 
   const uint8_t* header = reinterpret_cast<const uint8_t*>(&packageHeader);
   uint32_t sum = ChecksumBytes(0, header + 8, kPackageHeaderSize - 8);
@@ -96,17 +105,19 @@ bool ReadOpenPackage(HANDLE file) {
     list.start = static_cast<uint8_t*>(MemAlloc(length));
     list.size = length;
     list.end = list.start + length;
-    if (length != 0 && !ReadExact(file, list.start, length)) return false;
+    if (length != 0 && !ReadExact(file, list.start, length)) return Refuse(kReadList);
     // The runs walk each list fileCount times and join every name to the
     // destination folder: a list must hold exactly that many safe entries.
-    if (!IsSoundFileList(list.start, group.listLength, group.fileCount)) return false;
+    if (!IsSoundFileList(list.start, group.listLength, group.fileCount)) return Refuse(kReadListEntries);
     sum = ChecksumBytes(sum, list.start, length);
   }
 
   DWORD position = SetFilePointer(file, 0, nullptr, FILE_CURRENT);
-  if (position == INVALID_SET_FILE_POINTER) return false;
+  if (position == INVALID_SET_FILE_POINTER) return Refuse(kReadPosition);
   packageLocation.streamsOffset = static_cast<int32_t>(position);
-  return sum == packageHeader.checksum;
+  if (sum != packageHeader.checksum) return Refuse(kReadChecksum);
+  packageReadFailure = kReadOk;
+  return true;
 }
 
 }  // namespace
@@ -148,7 +159,7 @@ bool IsSoundFileList(const uint8_t* list, uint32_t length, uint32_t fileCount) {
 bool ReadPackage() {
   HANDLE file = CreateFileA(ownPath.Data(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
+  if (file == INVALID_HANDLE_VALUE) return Refuse(kReadOpen);
   bool ok = ReadOpenPackage(file);
   CloseHandle(file);
   return ok;
