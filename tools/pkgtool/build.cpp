@@ -214,6 +214,14 @@ int RunBuild(const BuildOptions& options) {
   out.PadTo(layout.packageOffset + uint64_t{rawSize});
   AddSection(stub, layout, static_cast<uint32_t>(packageLength));
   out.WriteAt(0, stub.data(), layout.newHeaderPos + 40);
+  uint64_t fileSize = out.size();
   out.Commit();
+  progress.Done();
+  printf("%s: %llu bytes, package of %llu bytes at %u, build time %s\n", options.out.c_str(),
+         static_cast<unsigned long long>(fileSize), static_cast<unsigned long long>(packageLength),
+         layout.packageOffset, FormatLocalTime(time).c_str());
+  for (int g = 0; g < kGroupCount; g++)
+    printf("group %d: %zu files, %llu bytes packed into %llu\n", g, groups[g].files.size(),
+           static_cast<unsigned long long>(groups[g].unpacked), static_cast<unsigned long long>(groups[g].streamLength));
   return 0;
 }

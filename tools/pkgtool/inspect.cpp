@@ -124,27 +124,33 @@ int RunVerify(const std::string& file, bool json) {
   for (int g = 0; g < kGroupCount; g++) {
     const GroupRecord& rec = r.header.groups[g];
     std::vector<std::string> damaged;
-    unpacker.Begin(g);
-    for (const ListedFile& f : r.files[g]) {
-      uint32_t sum = 0;
-      unpacker.Take(f.size, [&](const uint8_t* p, size_t n) {
-        sum = ChecksumBytes(sum, p, static_cast<int32_t>(n));
-        done += n;
-        progress.Update(done);
-      });
-      if (sum != f.checksum) damaged.push_back(Cp1250ToUtf8(f.name));
+    std::string error;  // the stream could not be read to the end of its files
+    try {
+      unpacker.Begin(g);
+      for (const ListedFile& f : r.files[g]) {
+        uint32_t sum = 0;
+        unpacker.Take(f.size, [&](const uint8_t* p, size_t n) {
+          sum = ChecksumBytes(sum, p, static_cast<int32_t>(n));
+          done += n;
+          progress.Update(done);
+        });
+        if (sum != f.checksum) damaged.push_back(Cp1250ToUtf8(f.name));
+      }
+    } catch (const ToolError& e) {
+      error = e.what();
     }
     uint64_t sizeKB = SizeKB(r.files[g]);
-    bool sizeOk = sizeKB == rec.sizeKB;
-    allSound = allSound && damaged.empty() && sizeOk;
+    bool ok = damaged.empty() && error.empty() && sizeKB == rec.sizeKB;
+    allSound = allSound && ok;
     groups.push_back({{"group", g},
                       {"files", rec.fileCount},
                       {"bytes", Unpacked(r.files[g])},
                       {"streamLength", rec.streamLength},
                       {"damaged", damaged},
+                      {"error", error},
                       {"sizeKB", rec.sizeKB},
                       {"sizeKBFromFiles", sizeKB},
-                      {"ok", damaged.empty() && sizeOk}});
+                      {"ok", ok}});
   }
   progress.Done();
   if (json) {
@@ -155,6 +161,7 @@ int RunVerify(const std::string& file, bool json) {
              g["files"].get<unsigned long long>(), g["bytes"].get<unsigned long long>(),
              g["streamLength"].get<unsigned long long>(), g["ok"].get<bool>() ? "ok" : "DAMAGED");
       for (const auto& name : g["damaged"]) printf("  damaged: %s\n", name.get<std::string>().c_str());
+      if (!g["error"].get<std::string>().empty()) printf("  %s\n", g["error"].get<std::string>().c_str());
       if (g["sizeKB"] != g["sizeKBFromFiles"])
         printf("  sizeKB is %llu, the files need %llu\n", g["sizeKB"].get<unsigned long long>(),
                g["sizeKBFromFiles"].get<unsigned long long>());
