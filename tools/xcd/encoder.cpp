@@ -95,8 +95,10 @@ void Encoder::Impl::Drain(bool all) {
 void Encoder::Impl::InsertUpTo(int64_t target) {
   int64_t end = End();
   for (; inserted < target; inserted++) {
-    if (end - inserted < 3) continue;
+    if (end - inserted < 2) continue;
     const uint8_t* p = At(inserted);
+    head2[Pair(p)] = inserted;
+    if (end - inserted < 3) continue;
     uint32_t h = Hash3(p);
     prev[static_cast<size_t>(inserted) & kWindowMask] = head3[h];
     head3[h] = inserted;
@@ -114,9 +116,7 @@ Match Encoder::Impl::FindChain(int64_t pos, int depth) {
 
   // Length 2 needs no distance code but a distance below 256; the nearest
   // earlier occurrence of the pair is the one to try.
-  uint32_t pair = Pair(cur);
-  int64_t c2 = head2[pair];
-  head2[pair] = pos;  // positions reach here in order, each once
+  int64_t c2 = head2[Pair(cur)];
   if (pos - c2 <= kMaxShortDistance) {
     int d = static_cast<int>(pos - c2);
     int len = MatchLength(At(c2), cur, limit);
