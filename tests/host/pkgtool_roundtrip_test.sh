@@ -13,8 +13,9 @@ pkgtool=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-# A zone with summer time: the build time is local time.
-export TZ=Europe/Prague
+# A zone with summer time (Central Europe, as a rule: no time zone data needed);
+# the build time is local time.
+export TZ=CET-1CEST,M3.5.0,M10.5.0/3
 build_time="2023-07-15 14:05:09"
 
 fail() {
