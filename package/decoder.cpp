@@ -1,24 +1,29 @@
 // The XCD stream decoder (see decoder.h for the format and the contract).
 //
 // Speed. The pass keeps its state in locals and produces exactly the bytes of the
-// one-bit-at-a-time rule:
-// - the control bits live in a 32-bit copy of bitBuf, with the sentinel that
-//   marks how many are left; a word is fetched the moment a flag needs it;
-// - a run of zero flags is a run of literals, copied at once (up to sixteen when
-//   the word is zero), as far as the input and output limits allow;
-// - a length code and a distance code are read from a window of the remaining
-//   bits and the word behind them; that word is taken from the input only when
+// one-bit-at-a-time rule, on damaged streams too:
+// - the unused control bits and their count live in locals; a word is fetched
+//   the moment a flag needs it;
+// - the zero flags up to the next 1 bit are a run of literals, copied at once
+//   (sixteen when the word is zero), as far as the input and output limits allow;
+// - a length code and a distance code are read from a window of the unused bits
+//   and the word behind them; that word is taken, without a branch, only when
 //   the code reaches into it. The length code is a count of trailing ones, the
 //   distance code a 128-entry table;
-// - matches move eight bytes at a time wherever the source lies at least eight
-//   bytes behind the destination, which gives the bytes of the byte-by-byte
-//   rule; a shorter distance first writes one period of whole bytes until the
-//   pattern repeats at a distance of eight or more. Every copy writes exactly its
-//   own bytes: nothing behind outPos changes, so even damaged streams (distance 0
-//   reads the byte that is already there) give the bytes of the plain rule.
-// Tried and slower on this data: 16-byte match moves (most matches are short),
-// a table for the length code (the trailing-ones count is cheaper than the
-// extra load), and copying literal runs byte by byte.
+// - copies of up to sixteen bytes take no branch on the count: sixteen bytes are
+//   read at both places, and the bytes behind the count are written back as they
+//   were. Matches at a distance of sixteen or more move sixteen bytes a step,
+//   from eight on eight bytes a step; below eight one period is written byte by
+//   byte and the rest moves eight bytes a step at a multiple of the period, where
+//   the pattern repeats as well. Nothing behind outPos changes, so a damaged
+//   stream's distance 0 (each byte copied onto itself) keeps the bytes it finds.
+// Measured on a 64 MB mixed corpus (best of several runs): the fast pass is
+// about 3 times the one-bit-at-a-time pass. Tried and slower: fetching the flag's
+// word without a branch; taking the escape byte and the distance code without
+// branches; copies that write whole 8- or 16-byte blocks past their end (also
+// faster than exact copies with branches on the count, but slower than the
+// masked copies, and they would change what a distance 0 keeps). Counting the
+// unused bits by the sentinel's position instead of a counter was no faster.
 #include "package/decoder.h"
 
 #include "core/platform.h"
@@ -50,10 +55,40 @@ inline void CopyBehind(uint8_t* to, const uint8_t* from, uint32_t n) {
     Copy4(to, from);
     Copy4(to + n - 4, from + n - 4);
   } else {
-    to[0] = from[0];
-    if (n > 1) to[1] = from[1];
-    if (n > 2) to[2] = from[2];
+    // One to three bytes without a branch on the count.
+    uint8_t first = from[0], middle = from[n >> 1], last = from[n - 1];
+    to[0] = first;
+    to[n >> 1] = middle;
+    to[n - 1] = last;
   }
+}
+
+// The first n bytes of 16 (n from 0 to 16), as two little-endian 64-bit masks.
+struct ByteMasks {
+  uint64_t m[17][2];
+};
+constexpr ByteMasks MakeByteMasks() {
+  ByteMasks t{};
+  for (int n = 0; n <= 16; n++)
+    for (int i = 0; i < n; i++) t.m[n][i / 8] |= uint64_t(0xFF) << (8 * (i % 8));
+  return t;
+}
+constexpr ByteMasks kByteMasks = MakeByteMasks();
+
+// Copies n bytes (1 to 16) from from to to without a branch on n: sixteen bytes
+// are read at both places and the bytes behind the n are written back as they
+// were. from and to must not overlap within sixteen bytes.
+inline void CopyUpTo16(uint8_t* to, const uint8_t* from, uint32_t n) {
+  uint64_t s0, s1, d0, d1;
+  __builtin_memcpy(&s0, from, 8);
+  __builtin_memcpy(&s1, from + 8, 8);
+  __builtin_memcpy(&d0, to, 8);
+  __builtin_memcpy(&d1, to + 8, 8);
+  const uint64_t* mask = kByteMasks.m[n];
+  d0 = (s0 & mask[0]) | (d0 & ~mask[0]);
+  d1 = (s1 & mask[1]) | (d1 & ~mask[1]);
+  __builtin_memcpy(to, &d0, 8);
+  __builtin_memcpy(to + 8, &d1, 8);
 }
 
 // outBuf[p] = outBuf[p - distance] for p = to ... to + length - 1, in that order.
@@ -129,43 +164,49 @@ void DecodePass(StreamDecoder& d) {
   int32_t op = d.outPos;
   const int32_t inLimit = d.inLimit;
   const int32_t outLimit = d.outLimit;
-  uint32_t bits = d.bitBuf;  // unused bits under a sentinel bit; 1 or 0: the next bit needs a word
+  // The unused bits of the current word and how many there are (bitBuf without its sentinel).
+  int n = d.bitBuf ? HighestBit(d.bitBuf) : 0;
+  uint32_t bits = d.bitBuf & ((1u << n) - 1);
 
   while (op < outLimit && ip < inLimit) {
-    if (bits <= 1) {
-      bits = Word(in + ip) | 0x10000;
+    if (n == 0) {
+      bits = Word(in + ip);
+      n = 16;
       ip += 2;
     }
 
     if (!(bits & 1)) {
-      // Literal flags up to the next 1 bit (or to the sentinel). The first literal's
-      // input test came before its word; each further one needs ip < inLimit.
-      int32_t run = __builtin_ctz(bits);
+      // Literal flags up to the next 1 bit (or to the end of the word). The first
+      // literal's input test came before its word; each further one needs ip < inLimit.
+      int32_t run = __builtin_ctz(bits | (1u << n));
       int32_t inRoom = inLimit - ip;
       if (inRoom < 1) inRoom = 1;
       if (run > inRoom) run = inRoom;
       if (run > outLimit - op) run = outLimit - op;
-      CopyBehind(out + op, in + ip, static_cast<uint32_t>(run));
+      CopyUpTo16(out + op, in + ip, static_cast<uint32_t>(run));
       bits >>= run;
+      n -= run;
       ip += run;
       op += run;
       continue;
     }
 
-    // Length code: bit b0, then ones closed by a zero, at most eleven ones.
+    // Length code: bit b0, then ones closed by a zero, at most eleven ones. The
+    // code is read from the unused bits and the word behind them; that word is
+    // taken only when the code reaches into it.
     bits >>= 1;
-    int have = HighestBit(bits);
-    uint32_t window = (bits ^ (1u << have)) | (Word(in + ip) << have);
+    n--;
+    uint32_t window = bits | (Word(in + ip) << n);
     int ones = __builtin_ctz(~(window >> 1));
     if (ones > 11) ones = 11;
     int used = 1 + ones + (ones < 11 ? 1 : 0);
     int32_t code = 2 + static_cast<int32_t>(window & 1) + 2 * ones;
-    if (used <= have) {
-      bits >>= used;
-    } else {
-      bits = (Word(in + ip) | 0x10000) >> (used - have);
-      ip += 2;
-    }
+    // Take the bits, and the word if the code reached into it, without a branch.
+    int fetch = used > n;
+    window >>= used;
+    n += 16 * fetch - used;
+    bits = window & ((1u << n) - 1);
+    ip += 2 * fetch;
 
     uint32_t length;
     if (code == 7) {
@@ -173,32 +214,38 @@ void DecodePass(StreamDecoder& d) {
       if (c == 255) break;  // end code
       length = c + 25;
     } else {
-      length = static_cast<uint32_t>(code < 7 ? code : code - 1);
+      length = static_cast<uint32_t>(code - (code > 7));
     }
 
     uint32_t high = 0;
     if (length != 2) {
-      have = HighestBit(bits);
-      window = (bits ^ (1u << have)) | (Word(in + ip) << have);
+      window = bits | (Word(in + ip) << n);
       uint32_t entry = kDistanceCodes.entry[window & 127];
       high = entry & 31;
       used = static_cast<int>(entry >> 5);
-      if (used <= have) {
-        bits >>= used;
-      } else {
-        bits = (Word(in + ip) | 0x10000) >> (used - have);
-        ip += 2;
-      }
+      int fetch = used > n;
+      window >>= used;
+      n += 16 * fetch - used;
+      bits = window & ((1u << n) - 1);
+      ip += 2 * fetch;
     }
     uint32_t distance = high * 256 + in[ip++];
 
-    CopyMatch(out + op, distance, length);
+    uint8_t* to = out + op;
+    if (distance >= 16) {
+      for (uint32_t i = 0; i < length; i += 16)
+        CopyUpTo16(to + i, to + i - distance, length - i < 16 ? length - i : 16);
+    } else {
+      CopyMatch(to, distance, length);
+    }
     op += static_cast<int32_t>(length);
   }
 
+  // Back to one word with a sentinel above the unused bits; a stream whose first
+  // word has not been taken yet keeps its 0.
+  if (d.bitBuf != 0 || ip != d.inPos) d.bitBuf = static_cast<uint16_t>(bits | (1u << n));
   d.inPos = ip;
   d.outPos = op;
-  d.bitBuf = static_cast<uint16_t>(bits);
 }
 
 bool StartStreamInput(StreamDecoder& d, int32_t position, int32_t packedLength) {

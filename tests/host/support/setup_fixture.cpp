@@ -17,6 +17,7 @@ uint32_t ChecksumOver(uint32_t sum, const uint8_t* p, size_t n) {
 }
 
 void PutBytes(std::vector<uint8_t>& bytes, size_t pos, const void* data, size_t n) {
+  if (n == 0) return;
   if (bytes.size() < pos + n) bytes.resize(pos + n);
   std::memcpy(bytes.data() + pos, data, n);
 }
