@@ -223,7 +223,7 @@ void DecodePass(StreamDecoder& d) {
       uint32_t entry = kDistanceCodes.entry[window & 127];
       high = entry & 31;
       used = static_cast<int>(entry >> 5);
-      int fetch = used > n;
+      fetch = used > n;
       window >>= used;
       n += 16 * fetch - used;
       bits = window & ((1u << n) - 1);
