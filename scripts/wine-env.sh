@@ -1,4 +1,4 @@
-# Sourced by scripts/wine-run.sh and the Wine tests: a display and Wine prefixes.
+# Sourced by scripts/run.sh and the Wine tests: a display and Wine prefixes.
 # Every wait here is bounded.
 
 export WINEARCH=win32
