@@ -509,8 +509,8 @@ const BitmapSize* FindBitmapSize(int id) {
 // The bitmap files of the program, by id (resources/bitmaps/b<id>.bmp).
 std::map<int, Bytes> ArtworkFiles() {
   const char* root = std::getenv("SETUP_SOURCE_DIR");
+  if (!root) root = SETUP_SOURCE_DIR_DEFAULT;
   std::map<int, Bytes> files;
-  if (!root) return files;
   for (const auto& entry : std::filesystem::directory_iterator(std::string(root) + "/resources/bitmaps")) {
     std::string name = entry.path().filename().string();
     if (name.size() < 6 || name[0] != 'b' || entry.path().extension() != ".bmp") continue;
