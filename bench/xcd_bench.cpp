@@ -1,7 +1,11 @@
 // XCD stream benchmark on one corpus file (scripts/bench-corpus.sh makes one):
 //
-//   xcd_bench CORPUS [--levels fast,normal,best] [--repeat N]
+//   xcd_bench CORPUS [--levels fast,normal,best] [--repeat N] [--cache]
 //
+// --cache keeps each packed form in a file next to the corpus (CORPUS.<form>.packed)
+// and takes it from there on later runs while it is newer than the corpus, so
+// that decoder runs need not wait for the encoders; a form taken from its file
+// prints no encoder speed.
 // Encoder: packed size and speed of each level against zlib level 9 and LZ4HC
 // level 12. Decoder: output throughput of the setup program's stream decoder,
 // driven as the install run drives it (chunks from a byte source, bytes handed
@@ -18,6 +22,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -136,12 +141,14 @@ double TimeDecode(const char* name, const Bytes& packed, const Bytes& corpus, in
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) Die("usage: xcd_bench CORPUS [--levels fast,normal,best] [--repeat N]");
+  if (argc < 2) Die("usage: xcd_bench CORPUS [--levels fast,normal,best] [--repeat N] [--cache]");
   std::string levelsText = "fast,normal,best";
   int repeat = 3;
-  for (int i = 2; i + 1 < argc; i += 2) {
-    if (!strcmp(argv[i], "--levels")) levelsText = argv[i + 1];
-    else if (!strcmp(argv[i], "--repeat")) repeat = std::max(1, atoi(argv[i + 1]));
+  bool cache = false;
+  for (int i = 2; i < argc; i++) {
+    if (!strcmp(argv[i], "--cache")) cache = true;
+    else if (i + 1 < argc && !strcmp(argv[i], "--levels")) levelsText = argv[++i];
+    else if (i + 1 < argc && !strcmp(argv[i], "--repeat")) repeat = std::max(1, atoi(argv[++i]));
     else Die(std::string("unknown option ") + argv[i]);
   }
   std::vector<xcd::Level> levels;
@@ -166,12 +173,32 @@ int main(int argc, char** argv) {
   };
   std::vector<Packed> xcdForms;
   auto pack = [&](const std::string& name, const std::function<Bytes()>& run) {
+    namespace fs = std::filesystem;
+    std::string form = name;
+    std::replace(form.begin(), form.end(), ' ', '-');
+    std::string cacheName = std::string(argv[1]) + "." + form + ".packed";
+    std::error_code error;
+    if (cache && fs::exists(cacheName, error) &&
+        fs::last_write_time(cacheName, error) > fs::last_write_time(argv[1], error)) {
+      std::ifstream in(cacheName, std::ios::binary);
+      Bytes out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      if (in.bad()) Die("cannot read " + cacheName);
+      printf("  %-22s %12zu bytes   %.4f   (from %s)\n", name.c_str(), out.size(),
+             static_cast<double>(out.size()) / corpus.size(), cacheName.c_str());
+      fflush(stdout);
+      return out;
+    }
     auto start = Clock::now();
     Bytes out = run();
     double seconds = Seconds(start);
     printf("  %-22s %12zu bytes   %.4f   %8.2f MB/s\n", name.c_str(), out.size(),
            static_cast<double>(out.size()) / corpus.size(), MBps(corpus.size(), seconds));
     fflush(stdout);
+    if (cache) {
+      std::ofstream file(cacheName, std::ios::binary);
+      file.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
+      if (!file) Die("cannot write " + cacheName);
+    }
     return out;
   };
   for (xcd::Level level : levels)
