@@ -4,26 +4,30 @@
 // one-bit-at-a-time rule, on damaged streams too:
 // - the unused control bits and their count live in locals; a word is fetched
 //   the moment a flag needs it;
-// - the zero flags up to the next 1 bit are a run of literals, copied at once
-//   (sixteen when the word is zero), as far as the input and output limits allow;
-// - a length code and a distance code are read from a window of the unused bits
-//   and the word behind them; that word is taken, without a branch, only when
-//   the code reaches into it. The length code is a count of trailing ones, the
-//   distance code a 128-entry table;
-// - copies of up to sixteen bytes take no branch on the count: sixteen bytes are
-//   read at both places, and the bytes behind the count are written back as they
-//   were. Matches at a distance of sixteen or more move sixteen bytes a step,
-//   from eight on eight bytes a step; below eight one period is written byte by
-//   byte and the rest moves eight bytes a step at a multiple of the period, where
-//   the pattern repeats as well. Nothing behind outPos changes, so a damaged
-//   stream's distance 0 (each byte copied onto itself) keeps the bytes it finds.
-// Measured on a 64 MB mixed corpus (best of several runs): the fast pass is
-// about 3 times the one-bit-at-a-time pass. Tried and slower: fetching the flag's
-// word without a branch; taking the escape byte and the distance code without
-// branches; copies that write whole 8- or 16-byte blocks past their end (also
-// faster than exact copies with branches on the count, but slower than the
-// masked copies, and they would change what a distance 0 keeps). Counting the
-// unused bits by the sentinel's position instead of a counter was no faster.
+// - far from both limits (input 18 bytes, output 16) a fast loop takes a word if
+//   due, a run of literals (possibly empty, copied without a branch) and a match
+//   with no limit tests: all tokens of such a step start inside the limits. Near
+//   the limits a careful loop tests before every token;
+// - in the fast loop both codes of a match come from one 32-bit window (the
+//   unused bits and the two words behind them, which they take in turn unless an
+//   escape byte stands between): the length code is a count of ones, the
+//   distance code a 128-entry table, a length of 2 drops it without a branch;
+// - in the fast loop copies write whole 16-byte blocks and so change bytes behind
+//   outPos; before a block is written the aligned block beyond its reach is kept
+//   in a ring of four, and the bytes behind outPos are put back at the end of the
+//   loop (see KeptBytes). The careful loop's copies read sixteen bytes at both
+//   places and write back the bytes behind the count as they were (masked
+//   copies). Matches below a distance of sixteen: from eight on eight bytes a
+//   step; below eight one period byte by byte and the rest eight bytes a step at
+//   a multiple of the period, where the pattern repeats as well.
+// Measured on the benchmark corpus (393 MB, xcd_bench --levels best, best of 5):
+// before the fast loop 572-614 MB/s, 1.48-1.50 times zlib's inflate; with it
+// 798-829 MB/s, 2.00-2.02 times inflate. The masked copies were what cost most
+// in the fast loop: a masked copy reads bytes the previous one has just written,
+// which the store cannot forward. Tried and slower: fetching the flag's word
+// without a branch; taking the escape byte and the distance code without
+// branches; exact copies with branches on the count; counting the unused bits by
+// the sentinel's position instead of a counter.
 #include "package/decoder.h"
 
 #include "core/platform.h"
@@ -31,6 +35,9 @@
 namespace {
 
 inline uint32_t Word(const uint8_t* p) { return p[0] | (p[1] << 8); }
+
+// The four bytes at p, little-endian: two words.
+inline uint32_t Pair(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
 
 inline void Copy8(uint8_t* to, const uint8_t* from) {
   uint64_t v;
@@ -155,6 +162,161 @@ constexpr DistanceCodes kDistanceCodes = MakeDistanceCodes();
 
 inline int HighestBit(uint32_t x) { return 31 - __builtin_clz(x); }
 
+
+// A match's copy where every byte behind it must stay as it was: masked copies.
+__attribute__((always_inline)) inline void CopyMatchExact(uint8_t* to, uint32_t distance, uint32_t length) {
+  if (distance >= 16) {
+    for (uint32_t i = 0; i < length; i += 16)
+      CopyUpTo16(to + i, to + i - distance, length - i < 16 ? length - i : 16);
+  } else {
+    CopyMatch(to, distance, length);
+  }
+}
+
+// The distance code from the unused bits and the word behind them; the word is
+// taken only when the code reaches into it.
+__attribute__((always_inline)) inline uint32_t TakeDistanceHigh(const uint8_t* in, int32_t& ip, uint32_t& bits,
+                                                                int& n) {
+  uint32_t window = bits | (Word(in + ip) << n);
+  uint32_t entry = kDistanceCodes.entry[window & 127];
+  int used = static_cast<int>(entry >> 5);
+  int fetch = used > n;
+  window >>= used;
+  n += 16 * fetch - used;
+  bits = window & ((1u << n) - 1);
+  ip += 2 * fetch;
+  return entry & 31;
+}
+
+// A match whose flag bit has been taken: its codes and bytes. False on the end
+// code; else length and distance.
+__attribute__((always_inline)) inline bool TakeMatch(const uint8_t* in, int32_t& ip, uint32_t& bits, int& n,
+                                                     uint32_t& length, uint32_t& distance) {
+  uint32_t window = bits | (Word(in + ip) << n);
+  int ones = __builtin_ctz(~(window >> 1));
+  if (ones > 11) ones = 11;
+  int used = 1 + ones + (ones < 11 ? 1 : 0);
+  int32_t code = 2 + static_cast<int32_t>(window & 1) + 2 * ones;
+  int fetch = used > n;
+  window >>= used;
+  n += 16 * fetch - used;
+  bits = window & ((1u << n) - 1);
+  ip += 2 * fetch;
+
+  if (code == 7) {
+    uint32_t c = in[ip++];
+    if (c == 255) return false;
+    length = c + 25;
+  } else {
+    length = static_cast<uint32_t>(code - (code > 7));
+  }
+  uint32_t high = length != 2 ? TakeDistanceHigh(in, ip, bits, n) : 0;
+  distance = high * 256 + in[ip++];
+  return true;
+}
+
+inline void Copy16(uint8_t* to, const uint8_t* from) {
+  uint64_t a, b;
+  __builtin_memcpy(&a, from, 8);
+  __builtin_memcpy(&b, from + 8, 8);
+  __builtin_memcpy(to, &a, 8);
+  __builtin_memcpy(to + 8, &b, 8);
+}
+
+// Far from the limits, copies write whole blocks of sixteen bytes and so change
+// up to fifteen bytes behind outPos. The bytes there are kept first: before a
+// block is written at op, the 16-byte aligned block at (op + 31) & ~15, which no
+// write has reached yet, goes into a ring of four (byte p at saved[p & 63]).
+// As op moves by at most sixteen from one write to the next, every aligned block
+// that a write reaches was kept before, and the last four are still in the ring
+// when the bytes behind outPos are put back.
+struct KeptBytes {
+  uint8_t saved[64];
+  int32_t written;  // a block write reached up to here
+};
+
+__attribute__((always_inline)) inline void Keep(KeptBytes& k, const uint8_t* out, int32_t op) {
+  int32_t block = (op + 31) & ~15;
+  Copy16(k.saved + (block & 63), out + block);
+}
+
+__attribute__((always_inline)) inline void WriteBlock(KeptBytes& k, uint8_t* out, int32_t op, const uint8_t* from) {
+  Keep(k, out, op);
+  Copy16(out + op, from);
+  k.written = op + 16;
+}
+
+__attribute__((always_inline)) inline void CopyMatchBlocks(KeptBytes& k, uint8_t* out, int32_t op, uint32_t distance,
+                                                           uint32_t length) {
+  if (distance >= 16) {
+    for (uint32_t i = 0; i < length; i += 16) WriteBlock(k, out, op + i, out + op + i - distance);
+  } else {
+    // Exact copies here; the blocks that op passes are kept all the same. A
+    // distance of 0 (damage) leaves the bytes as they were: put back the kept ones.
+    int32_t end = op + static_cast<int32_t>(length);
+    if (distance == 0) {
+      for (int32_t p = op; p < end && p < k.written; p++) out[p] = k.saved[p & 63];
+    } else {
+      CopyMatch(out + op, distance, length);
+    }
+    for (int32_t at = op; ((at + 31) & ~15) <= ((end + 31) & ~15); at += 16) Keep(k, out, at);
+  }
+}
+
+// A match whose flag is bit 0 of bits (n >= 1 bits there, anything above them),
+// far from the limits. The codes come from 32 bits: the unused bits and the two
+// words behind them, which the codes take in turn unless an escape byte stands
+// between them. Leaves anything above the n unused bits.
+__attribute__((always_inline)) inline bool TakeMatchFast(const uint8_t* in, int32_t& ipRef, uint32_t& bitsRef,
+                                                         int& nRef, uint32_t& lengthRef, uint32_t& distanceRef) {
+  int32_t ip = ipRef;
+  int n = nRef;
+  uint32_t pair = Pair(in + ip);
+  uint32_t window = (bitsRef & ((1u << n) - 1)) | (pair << n);
+  int ones = __builtin_ctz(~(window >> 2));
+  if (ones > 11) ones = 11;
+  int usedL = 2 + ones + (ones < 11 ? 1 : 0);
+  int32_t code = 2 + static_cast<int32_t>((window >> 1) & 1) + 2 * ones;
+  if (code == 7) {
+    // Escape: the byte stands behind the length code's bits.
+    int left = n - usedL;
+    ip += 2 * ((15 - left) >> 4);
+    n = left & 15;
+    uint32_t bits = (window >> usedL) & ((1u << n) - 1);
+    uint32_t c = in[ip++];
+    if (c == 255) {
+      ipRef = ip;
+      bitsRef = bits;
+      nRef = n;
+      return false;
+    }
+    lengthRef = c + 25;
+    uint32_t high = TakeDistanceHigh(in, ip, bits, n);
+    distanceRef = high * 256 + in[ip];
+    ipRef = ip + 1;
+    bitsRef = bits;
+    nRef = n;
+    return true;
+  }
+  uint32_t length = static_cast<uint32_t>(code - (code > 7));
+  uint32_t entry = kDistanceCodes.entry[(window >> usedL) & 127];
+  // A length of 2 has no distance code: high 0, no bits.
+  uint32_t keep = 0u - (length != 2);
+  uint32_t high = entry & 31 & keep;
+  int used = usedL + static_cast<int>((entry >> 5) & keep);
+  // Bits left over: used - n of them came from the words (0 to 32).
+  int left = n - used;
+  uint32_t rest = window >> used;
+  if (left < -16) rest = pair >> (used - n);  // into the second word: the window lacks its top
+  ip += 2 * ((15 - left) >> 4);
+  distanceRef = high * 256 + in[ip];
+  lengthRef = length;
+  ipRef = ip + 1;
+  bitsRef = rest;
+  nRef = left & 15;
+  return true;
+}
+
 }  // namespace
 
 void DecodePass(StreamDecoder& d) {
@@ -167,6 +329,41 @@ void DecodePass(StreamDecoder& d) {
   // The unused bits of the current word and how many there are (bitBuf without its sentinel).
   int n = d.bitBuf ? HighestBit(d.bitBuf) : 0;
   uint32_t bits = d.bitBuf & ((1u << n) - 1);
+  uint32_t length, distance;
+
+  // Far from both limits a word, a run of literals and a match all start inside
+  // them, so they go without the tests of every token.
+  const int32_t fastInEnd = inLimit - 18;
+  const int32_t fastOutEnd = outLimit - 16;
+  if (ip < fastInEnd && op < fastOutEnd) {
+    KeptBytes kept;
+    kept.written = op;
+    for (int32_t block = op & ~15; block < ((op + 31) & ~15); block += 16) Copy16(kept.saved + (block & 63), out + block);
+    bool more = true;
+    while (ip < fastInEnd && op < fastOutEnd) {
+      if (n == 0) {
+        bits = Word(in + ip);
+        n = 16;
+        ip += 2;
+      }
+      int32_t run = __builtin_ctz(bits | (1u << n));
+      WriteBlock(kept, out, op, in + ip);
+      bits >>= run;
+      n -= run;
+      ip += run;
+      op += run;
+      if (n == 0) continue;
+      if (!TakeMatchFast(in, ip, bits, n, length, distance)) {
+        more = false;
+        break;
+      }
+      CopyMatchBlocks(kept, out, op, distance, length);
+      op += static_cast<int32_t>(length);
+    }
+    bits &= (1u << n) - 1;
+    for (int32_t p = op; p < kept.written; p++) out[p] = kept.saved[p & 63];
+    if (!more) goto done;
+  }
 
   while (op < outLimit && ip < inLimit) {
     if (n == 0) {
@@ -190,57 +387,14 @@ void DecodePass(StreamDecoder& d) {
       op += run;
       continue;
     }
-
-    // Length code: bit b0, then ones closed by a zero, at most eleven ones. The
-    // code is read from the unused bits and the word behind them; that word is
-    // taken only when the code reaches into it.
     bits >>= 1;
     n--;
-    uint32_t window = bits | (Word(in + ip) << n);
-    int ones = __builtin_ctz(~(window >> 1));
-    if (ones > 11) ones = 11;
-    int used = 1 + ones + (ones < 11 ? 1 : 0);
-    int32_t code = 2 + static_cast<int32_t>(window & 1) + 2 * ones;
-    // Take the bits, and the word if the code reached into it, without a branch.
-    int fetch = used > n;
-    window >>= used;
-    n += 16 * fetch - used;
-    bits = window & ((1u << n) - 1);
-    ip += 2 * fetch;
-
-    uint32_t length;
-    if (code == 7) {
-      uint32_t c = in[ip++];
-      if (c == 255) break;  // end code
-      length = c + 25;
-    } else {
-      length = static_cast<uint32_t>(code - (code > 7));
-    }
-
-    uint32_t high = 0;
-    if (length != 2) {
-      window = bits | (Word(in + ip) << n);
-      uint32_t entry = kDistanceCodes.entry[window & 127];
-      high = entry & 31;
-      used = static_cast<int>(entry >> 5);
-      fetch = used > n;
-      window >>= used;
-      n += 16 * fetch - used;
-      bits = window & ((1u << n) - 1);
-      ip += 2 * fetch;
-    }
-    uint32_t distance = high * 256 + in[ip++];
-
-    uint8_t* to = out + op;
-    if (distance >= 16) {
-      for (uint32_t i = 0; i < length; i += 16)
-        CopyUpTo16(to + i, to + i - distance, length - i < 16 ? length - i : 16);
-    } else {
-      CopyMatch(to, distance, length);
-    }
+    if (!TakeMatch(in, ip, bits, n, length, distance)) break;
+    CopyMatchExact(out + op, distance, length);
     op += static_cast<int32_t>(length);
   }
 
+done:
   // Back to one word with a sentinel above the unused bits; a stream whose first
   // word has not been taken yet keeps its 0.
   if (d.bitBuf != 0 || ip != d.inPos) d.bitBuf = static_cast<uint16_t>(bits | (1u << n));
