@@ -12,14 +12,15 @@
 //   unused bits and the two words behind them, which they take in turn unless an
 //   escape byte stands between): the length code is a count of ones, the
 //   distance code a 128-entry table, a length of 2 drops it without a branch;
-// - in the fast loop copies write whole 16-byte blocks and so change bytes behind
-//   outPos; before a block is written the aligned block beyond its reach is kept
-//   in a ring of four, and the bytes behind outPos are put back at the end of the
-//   loop (see KeptBytes). The careful loop's copies read sixteen bytes at both
-//   places and write back the bytes behind the count as they were (masked
-//   copies). Matches below a distance of sixteen: from eight on eight bytes a
-//   step; below eight one period byte by byte and the rest eight bytes a step at
-//   a multiple of the period, where the pattern repeats as well.
+// - in the fast loop copies write whole blocks (sixteen bytes; at a distance of
+//   eight to fifteen two halves of eight) and so change bytes behind outPos;
+//   before a block is written the aligned block beyond its reach is kept in a
+//   ring of four, and the bytes behind outPos are put back when the loop ends
+//   (see KeptBytes). Below a distance of eight, and in the careful loop, copies
+//   are exact: the careful loop's copies of up to sixteen bytes read sixteen
+//   bytes at both places and write back the bytes behind the count as they were
+//   (masked copies); below eight one period goes byte by byte and the rest eight
+//   bytes a step at a multiple of the period, where the pattern repeats as well.
 // Measured on the benchmark corpus (393 MB, xcd_bench --levels best, best of 5):
 // before the fast loop 572-614 MB/s, 1.48-1.50 times zlib's inflate; with it
 // 798-829 MB/s, 2.00-2.02 times inflate. The masked copies were what cost most
@@ -223,16 +224,15 @@ inline void Copy16(uint8_t* to, const uint8_t* from) {
   __builtin_memcpy(to + 8, &b, 8);
 }
 
-// Far from the limits, copies write whole blocks of sixteen bytes and so change
-// up to fifteen bytes behind outPos. The bytes there are kept first: before a
-// block is written at op, the 16-byte aligned block at (op + 31) & ~15, which no
-// write has reached yet, goes into a ring of four (byte p at saved[p & 63]).
-// As op moves by at most sixteen from one write to the next, every aligned block
-// that a write reaches was kept before, and the last four are still in the ring
-// when the bytes behind outPos are put back.
+// Far from the limits, copies write whole blocks (sixteen bytes, or two halves
+// of eight) and so change up to fifteen bytes behind outPos. Those bytes are
+// kept first: before a block is written at op, the 16-byte aligned block at
+// (op + 31) & ~15, which no write has reached yet, goes into a ring of four (byte
+// p at saved[p & 63]). As op moves by at most sixteen from one block write to
+// the next, every aligned block that a write reaches was kept before, and the
+// sixteen bytes behind outPos are in the ring when they are put back.
 struct KeptBytes {
   uint8_t saved[64];
-  int32_t written;  // a block write reached up to here
 };
 
 __attribute__((always_inline)) inline void Keep(KeptBytes& k, const uint8_t* out, int32_t op) {
@@ -243,19 +243,25 @@ __attribute__((always_inline)) inline void Keep(KeptBytes& k, const uint8_t* out
 __attribute__((always_inline)) inline void WriteBlock(KeptBytes& k, uint8_t* out, int32_t op, const uint8_t* from) {
   Keep(k, out, op);
   Copy16(out + op, from);
-  k.written = op + 16;
 }
 
 __attribute__((always_inline)) inline void CopyMatchBlocks(KeptBytes& k, uint8_t* out, int32_t op, uint32_t distance,
                                                            uint32_t length) {
-  if (distance >= 16) {
-    for (uint32_t i = 0; i < length; i += 16) WriteBlock(k, out, op + i, out + op + i - distance);
+  if (distance >= 8) {
+    // Two halves: from a distance of eight on, the second may read what the
+    // first wrote.
+    for (uint32_t i = 0; i < length; i += 16) {
+      uint8_t* to = out + op + i;
+      Keep(k, out, op + static_cast<int32_t>(i));
+      Copy8(to, to - distance);
+      Copy8(to + 8, to + 8 - distance);
+    }
   } else {
     // Exact copies here; the blocks that op passes are kept all the same. A
     // distance of 0 (damage) leaves the bytes as they were: put back the kept ones.
     int32_t end = op + static_cast<int32_t>(length);
     if (distance == 0) {
-      for (int32_t p = op; p < end && p < k.written; p++) out[p] = k.saved[p & 63];
+      for (int32_t p = op; p < end && p < op + 16; p++) out[p] = k.saved[p & 63];
     } else {
       CopyMatch(out + op, distance, length);
     }
@@ -337,7 +343,6 @@ void DecodePass(StreamDecoder& d) {
   const int32_t fastOutEnd = outLimit - 16;
   if (ip < fastInEnd && op < fastOutEnd) {
     KeptBytes kept;
-    kept.written = op;
     for (int32_t block = op & ~15; block < ((op + 31) & ~15); block += 16) Copy16(kept.saved + (block & 63), out + block);
     bool more = true;
     while (ip < fastInEnd && op < fastOutEnd) {
@@ -361,7 +366,7 @@ void DecodePass(StreamDecoder& d) {
       op += static_cast<int32_t>(length);
     }
     bits &= (1u << n) - 1;
-    for (int32_t p = op; p < kept.written; p++) out[p] = kept.saved[p & 63];
+    for (int32_t p = op; p < op + 16; p++) out[p] = kept.saved[p & 63];
     if (!more) goto done;
   }
 
