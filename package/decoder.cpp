@@ -52,6 +52,14 @@ inline void Copy4(uint8_t* to, const uint8_t* from) {
   __builtin_memcpy(to, &v, 4);
 }
 
+inline void Copy16(uint8_t* to, const uint8_t* from) {
+  uint64_t a, b;
+  __builtin_memcpy(&a, from, 8);
+  __builtin_memcpy(&b, from + 8, 8);
+  __builtin_memcpy(to, &a, 8);
+  __builtin_memcpy(to + 8, &b, 8);
+}
+
 // Copies n bytes (n >= 1) from from to to when the two do not overlap or from
 // lies at least eight bytes before to: every byte read is final when it is read.
 inline void CopyBehind(uint8_t* to, const uint8_t* from, uint32_t n) {
@@ -163,7 +171,6 @@ constexpr DistanceCodes kDistanceCodes = MakeDistanceCodes();
 
 inline int HighestBit(uint32_t x) { return 31 - __builtin_clz(x); }
 
-
 // A match's copy where every byte behind it must stay as it was: masked copies.
 __attribute__((always_inline)) inline void CopyMatchExact(uint8_t* to, uint32_t distance, uint32_t length) {
   if (distance >= 16) {
@@ -216,56 +223,49 @@ __attribute__((always_inline)) inline bool TakeMatch(const uint8_t* in, int32_t&
   return true;
 }
 
-inline void Copy16(uint8_t* to, const uint8_t* from) {
-  uint64_t a, b;
-  __builtin_memcpy(&a, from, 8);
-  __builtin_memcpy(&b, from + 8, 8);
-  __builtin_memcpy(to, &a, 8);
-  __builtin_memcpy(to + 8, &b, 8);
-}
-
 // Far from the limits, copies write whole blocks (sixteen bytes, or two halves
 // of eight) and so change up to fifteen bytes behind outPos. Those bytes are
-// kept first: before a block is written at op, the 16-byte aligned block at
-// (op + 31) & ~15, which no write has reached yet, goes into a ring of four (byte
-// p at saved[p & 63]). As op moves by at most sixteen from one block write to
-// the next, every aligned block that a write reaches was kept before, and the
+// kept first: before a block is written at op, the 16-byte aligned block (by
+// address) that starts sixteen to thirty-one bytes further on, which no write
+// has reached yet, goes into a ring of four (the byte at address a at
+// saved[a & 63]). As op moves by at most sixteen from one block write to the
+// next, every aligned block that a write reaches was kept before, and the
 // sixteen bytes behind outPos are in the ring when they are put back.
 struct KeptBytes {
   uint8_t saved[64];
 };
 
-__attribute__((always_inline)) inline void Keep(KeptBytes& k, const uint8_t* out, int32_t op) {
-  int32_t block = (op + 31) & ~15;
-  Copy16(k.saved + (block & 63), out + block);
+__attribute__((always_inline)) inline void Keep(KeptBytes& k, const uint8_t* op) {
+  uintptr_t block = (reinterpret_cast<uintptr_t>(op) + 31) & ~static_cast<uintptr_t>(15);
+  Copy16(k.saved + (block & 63), reinterpret_cast<const uint8_t*>(block));
 }
 
-__attribute__((always_inline)) inline void WriteBlock(KeptBytes& k, uint8_t* out, int32_t op, const uint8_t* from) {
-  Keep(k, out, op);
-  Copy16(out + op, from);
+__attribute__((always_inline)) inline void PutBack(const KeptBytes& k, uint8_t* from, uint8_t* to) {
+  for (uint8_t* p = from; p < to; p++) *p = k.saved[reinterpret_cast<uintptr_t>(p) & 63];
 }
 
-__attribute__((always_inline)) inline void CopyMatchBlocks(KeptBytes& k, uint8_t* out, int32_t op, uint32_t distance,
+__attribute__((always_inline)) inline void CopyMatchBlocks(KeptBytes& k, uint8_t* op, uint32_t distance,
                                                            uint32_t length) {
   if (distance >= 8) {
     // Two halves: from a distance of eight on, the second may read what the
     // first wrote.
     for (uint32_t i = 0; i < length; i += 16) {
-      uint8_t* to = out + op + i;
-      Keep(k, out, op + static_cast<int32_t>(i));
+      uint8_t* to = op + i;
+      Keep(k, to);
       Copy8(to, to - distance);
       Copy8(to + 8, to + 8 - distance);
     }
   } else {
     // Exact copies here; the blocks that op passes are kept all the same. A
     // distance of 0 (damage) leaves the bytes as they were: put back the kept ones.
-    int32_t end = op + static_cast<int32_t>(length);
+    uint8_t* end = op + length;
     if (distance == 0) {
-      for (int32_t p = op; p < end && p < op + 16; p++) out[p] = k.saved[p & 63];
+      PutBack(k, op, length < 16 ? end : op + 16);
     } else {
-      CopyMatch(out + op, distance, length);
+      CopyMatch(op, distance, length);
     }
-    for (int32_t at = op; ((at + 31) & ~15) <= ((end + 31) & ~15); at += 16) Keep(k, out, at);
+    for (uint8_t* at = op; at <= end; at += 16) Keep(k, at);
+    Keep(k, end);
   }
 }
 
@@ -273,11 +273,11 @@ __attribute__((always_inline)) inline void CopyMatchBlocks(KeptBytes& k, uint8_t
 // far from the limits. The codes come from 32 bits: the unused bits and the two
 // words behind them, which the codes take in turn unless an escape byte stands
 // between them. Leaves anything above the n unused bits.
-__attribute__((always_inline)) inline bool TakeMatchFast(const uint8_t* in, int32_t& ipRef, uint32_t& bitsRef,
-                                                         int& nRef, uint32_t& lengthRef, uint32_t& distanceRef) {
-  int32_t ip = ipRef;
+__attribute__((always_inline)) inline bool TakeMatchFast(const uint8_t*& ipRef, uint32_t& bitsRef, int& nRef,
+                                                         uint32_t& lengthRef, uint32_t& distanceRef) {
+  const uint8_t* ip = ipRef;
   int n = nRef;
-  uint32_t pair = Pair(in + ip);
+  uint32_t pair = Pair(ip);
   uint32_t window = (bitsRef & ((1u << n) - 1)) | (pair << n);
   int ones = __builtin_ctz(~(window >> 2));
   if (ones > 11) ones = 11;
@@ -289,7 +289,7 @@ __attribute__((always_inline)) inline bool TakeMatchFast(const uint8_t* in, int3
     ip += 2 * ((15 - left) >> 4);
     n = left & 15;
     uint32_t bits = (window >> usedL) & ((1u << n) - 1);
-    uint32_t c = in[ip++];
+    uint32_t c = *ip++;
     if (c == 255) {
       ipRef = ip;
       bitsRef = bits;
@@ -297,9 +297,10 @@ __attribute__((always_inline)) inline bool TakeMatchFast(const uint8_t* in, int3
       return false;
     }
     lengthRef = c + 25;
-    uint32_t high = TakeDistanceHigh(in, ip, bits, n);
-    distanceRef = high * 256 + in[ip];
-    ipRef = ip + 1;
+    int32_t at = 0;
+    uint32_t high = TakeDistanceHigh(ip, at, bits, n);
+    distanceRef = high * 256 + ip[at];
+    ipRef = ip + at + 1;
     bitsRef = bits;
     nRef = n;
     return true;
@@ -315,7 +316,7 @@ __attribute__((always_inline)) inline bool TakeMatchFast(const uint8_t* in, int3
   uint32_t rest = window >> used;
   if (left < -16) rest = pair >> (used - n);  // into the second word: the window lacks its top
   ip += 2 * ((15 - left) >> 4);
-  distanceRef = high * 256 + in[ip];
+  distanceRef = high * 256 + *ip;
   lengthRef = length;
   ipRef = ip + 1;
   bitsRef = rest;
@@ -342,31 +343,39 @@ void DecodePass(StreamDecoder& d) {
   const int32_t fastInEnd = inLimit - 18;
   const int32_t fastOutEnd = outLimit - 16;
   if (ip < fastInEnd && op < fastOutEnd) {
+    const uint8_t* inPtr = in + ip;
+    uint8_t* outPtr = out + op;
+    const uint8_t* const inEnd = in + fastInEnd;
+    uint8_t* const outEnd = out + fastOutEnd;
     KeptBytes kept;
-    for (int32_t block = op & ~15; block < ((op + 31) & ~15); block += 16) Copy16(kept.saved + (block & 63), out + block);
+    Keep(kept, outPtr - 32);  // the aligned blocks that the first write reaches
+    Keep(kept, outPtr - 16);
     bool more = true;
-    while (ip < fastInEnd && op < fastOutEnd) {
+    while (inPtr < inEnd && outPtr < outEnd) {
       if (n == 0) {
-        bits = Word(in + ip);
+        bits = Word(inPtr);
         n = 16;
-        ip += 2;
+        inPtr += 2;
       }
       int32_t run = __builtin_ctz(bits | (1u << n));
-      WriteBlock(kept, out, op, in + ip);
+      Keep(kept, outPtr);
+      Copy16(outPtr, inPtr);
       bits >>= run;
       n -= run;
-      ip += run;
-      op += run;
+      inPtr += run;
+      outPtr += run;
       if (n == 0) continue;
-      if (!TakeMatchFast(in, ip, bits, n, length, distance)) {
+      if (!TakeMatchFast(inPtr, bits, n, length, distance)) {
         more = false;
         break;
       }
-      CopyMatchBlocks(kept, out, op, distance, length);
-      op += static_cast<int32_t>(length);
+      CopyMatchBlocks(kept, outPtr, distance, length);
+      outPtr += length;
     }
     bits &= (1u << n) - 1;
-    for (int32_t p = op; p < op + 16; p++) out[p] = kept.saved[p & 63];
+    PutBack(kept, outPtr, outPtr + 16);
+    ip = static_cast<int32_t>(inPtr - in);
+    op = static_cast<int32_t>(outPtr - out);
     if (!more) goto done;
   }
 
