@@ -7,11 +7,14 @@
 // - far from both limits (input 18 bytes, output 16) a fast loop takes a word if
 //   due, a run of literals (possibly empty, copied without a branch) and a match
 //   with no limit tests: all tokens of such a step start inside the limits. Near
-//   the limits a careful loop tests before every token;
+//   the limits a careful loop tests before every token. The fast loop works on
+//   pointers, which leaves the 32-bit build fewer values to keep on the stack;
 // - in the fast loop both codes of a match come from one 32-bit window (the
 //   unused bits and the two words behind them, which they take in turn unless an
 //   escape byte stands between): the length code is a count of ones, the
 //   distance code a 128-entry table, a length of 2 drops it without a branch;
+//   the unused bits may carry the rest of the window above them until the next
+//   window masks it off;
 // - in the fast loop copies write whole blocks (sixteen bytes; at a distance of
 //   eight to fifteen two halves of eight) and so change bytes behind outPos;
 //   before a block is written the aligned block beyond its reach is kept in a
@@ -21,12 +24,27 @@
 //   bytes at both places and write back the bytes behind the count as they were
 //   (masked copies); below eight one period goes byte by byte and the rest eight
 //   bytes a step at a multiple of the period, where the pattern repeats as well.
-// Measured on the benchmark corpus (393 MB, xcd_bench --levels best, best of 5):
-// before the fast loop 572-614 MB/s, 1.48-1.50 times zlib's inflate; with it
-// 798-829 MB/s, 2.00-2.02 times inflate. The masked copies were what cost most
-// in the fast loop: a masked copy reads bytes the previous one has just written,
-// which the store cannot forward. Tried and slower: fetching the flag's word
-// without a branch; taking the escape byte and the distance code without
+// Measured with xcd_bench on the 393 MB benchmark corpus (--levels best --repeat
+// 5), 2 shared cores, so figures move by up to 10% from run to run:
+//   decoder before the fast loop: 572-616 MB/s, 1.48-1.63 times zlib's inflate;
+//   now: 773-907 MB/s, 1.98-2.22 times inflate (median of eight runs 2.08).
+// Step by step, each against the step before in the same process, alternating,
+// median of 7 (host x86-64 -O3 / 32-bit MinGW -O2 under Wine): no tests per token
+// in the fast loop +6% / 0; literal runs without a branch +4% / 0; both codes from
+// one window and bits left unmasked +8-15% / +6-13%; block copies with kept bytes
+// instead of masked copies +9% / +22% (a masked copy reads bytes the one before
+// has just written, which the store cannot forward); block copies from a distance
+// of eight +6-8% / 0; no record of how far the blocks reached 0 / +8%; pointers
+// +1-3% / +3-9%. All together 1.40-1.46 times the old pass on the host and
+// 1.51-1.58 times (387-438 to 608-659 MB/s) in the 32-bit build.
+// Tried and not kept: a 2048-entry table of both codes at once where they fit in
+// eleven bits (85% of matches) 0 / -4 to -6%; two blocks per match without a
+// branch up to a length of 32, as masked copies -4% / -3%, as block copies -14% /
+// -10 to -12%; the match window's words from the eight bytes read for the literal
+// run (runs up to four) 0 to +4% / -10%; the flag's word fetched without a branch
+// -10% / +2-5%; __builtin_expect on the escape, the distance and the copy loop,
+// 16-byte steps for the refill's moves and -O3 for the 32-bit build: no change.
+// Found slower before: taking the escape byte and the distance code without
 // branches; exact copies with branches on the count; counting the unused bits by
 // the sentinel's position instead of a counter.
 #include "package/decoder.h"
@@ -38,7 +56,9 @@ namespace {
 inline uint32_t Word(const uint8_t* p) { return p[0] | (p[1] << 8); }
 
 // The four bytes at p, little-endian: two words.
-inline uint32_t Pair(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
+inline uint32_t Pair(const uint8_t* p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
 
 inline void Copy8(uint8_t* to, const uint8_t* from) {
   uint64_t v;
