@@ -6,6 +6,12 @@
 
 #include "core/platform.h"
 
+// Little-endian fields of files and resources.
+inline uint32_t ReadLE32(const uint8_t* p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+inline uint16_t ReadLE16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
 struct ByteBuffer {
   uint8_t* start;
   int32_t size;

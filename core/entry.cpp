@@ -40,8 +40,7 @@ enum {
 void PreparePalette() {
   uint8_t* info = static_cast<uint8_t*>(MemAlloc(kDrawInfoSize));
   for (int i = 0; i < kDrawInfoSize; i++) info[i] = 0;
-  ResourceBuffer bitmap;
-  bitmap.isCopy = false;
+  ResourceBuffer bitmap{};
   if (bitmap.LoadResourceData(599, RT_BITMAP)) {
     int32_t n = bitmap.size < kDrawInfoSize ? bitmap.size : kDrawInfoSize;
     for (int32_t i = 0; i < n; i++) info[i] = bitmap.start[i];

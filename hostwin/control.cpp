@@ -1,5 +1,6 @@
 #include "hostwin/host_control.h"
 #include "hostwin/host_files.h"
+#include "hostwin/host_memory.h"
 #include "hostwin/host_registry.h"
 
 void HostResetAll() {
@@ -8,4 +9,5 @@ void HostResetAll() {
   HostResetGdi();
   HostResetFiles();
   HostResetRegistry();
+  HostResetMemoryFaults();
 }

@@ -24,6 +24,15 @@ HostWindow* Find(HWND window) {
   return it == Windows().end() ? nullptr : it->second.get();
 }
 
+// As the system's text getters: at most maxCount - 1 bytes and a zero (maxCount > 0).
+int CopyTruncated(const std::string& from, LPSTR to, int maxCount) {
+  int n = static_cast<int>(from.size());
+  if (n > maxCount - 1) n = maxCount - 1;
+  std::memcpy(to, from.data(), n);
+  to[n] = 0;
+  return n;
+}
+
 std::vector<int> boxAnswers;
 std::vector<HostMessageBox> boxes;
 std::function<void()> pumpHook;
@@ -85,11 +94,7 @@ int GetWindowTextA(HWND window, LPSTR text, int maxCount) {
     if (maxCount > 0) text[0] = 0;
     return 0;
   }
-  int n = static_cast<int>(w->text.size());
-  if (n > maxCount - 1) n = maxCount - 1;
-  std::memcpy(text, w->text.data(), n);
-  text[n] = 0;
-  return n;
+  return CopyTruncated(w->text, text, maxCount);
 }
 
 BOOL SetWindowTextA(HWND window, LPCSTR text) {
@@ -144,9 +149,5 @@ BOOL EnumWindows(WNDENUMPROC callback, LPARAM lParam) {
 int GetClassNameA(HWND window, LPSTR className, int maxCount) {
   HostWindow* w = Find(window);
   if (!w || maxCount <= 0) return 0;
-  int n = static_cast<int>(w->className.size());
-  if (n > maxCount - 1) n = maxCount - 1;
-  std::memcpy(className, w->className.data(), n);
-  className[n] = 0;
-  return n;
+  return CopyTruncated(w->className, className, maxCount);
 }

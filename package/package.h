@@ -15,6 +15,7 @@
 #include <stdint.h>
 
 #include "core/appstate.h"
+#include "core/buffers.h"
 #include "core/platform.h"
 #include "core/text.h"
 
@@ -67,11 +68,6 @@ struct FileEntry {
   uint8_t nameLength;
   const char* name;  // nameLength bytes inside the list, not zero-terminated
 };
-
-inline uint32_t ReadLE32(const uint8_t* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-inline uint16_t ReadLE16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 // Decodes the entry at p and returns where the next one begins. The reader has
 // checked that fileCount entries fill each list exactly.

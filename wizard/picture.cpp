@@ -29,12 +29,6 @@ void Fill(uint8_t* p, int32_t count, uint8_t value) {
 
 int32_t Min(int64_t a, int64_t b) { return static_cast<int32_t>(a < b ? a : b); }
 
-uint32_t ReadLE32(const uint8_t* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
-uint16_t ReadLE16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-
 // The bitmap in data (a BITMAPINFOHEADER, the colour table, the bits) into the
 // picture. The header is checked against the resource before anything is taken:
 // a size the resource cannot hold is refused, not read past.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "package/decoder.h"
+#include "tests/host/support/xcd_streams.h"
 #include "tools/xcd/encoder.h"
 
 namespace {
@@ -72,30 +73,6 @@ Bytes Mixed(size_t n, uint64_t seed) {
   return b;
 }
 
-struct FileSource {
-  Bytes file;
-  static bool Read(void* context, int32_t position, int32_t count, uint8_t* destination) {
-    const Bytes& f = static_cast<FileSource*>(context)->file;
-    if (position < 0 || count < 0 || static_cast<size_t>(position) + static_cast<size_t>(count) > f.size())
-      return false;
-    memcpy(destination, f.data() + position, static_cast<size_t>(count));
-    return true;
-  }
-};
-
-// A decoder on its two buffers, reading from source.
-struct TestDecoder {
-  Bytes in = Bytes(kInBufSize);
-  Bytes out = Bytes(kOutBufSize);
-  StreamDecoder d{};
-  explicit TestDecoder(FileSource* source) {
-    d.inBuf = in.data();
-    d.outBuf = out.data();
-    d.read = &FileSource::Read;
-    d.readContext = source;
-  }
-};
-
 // How far tokens ran past the input limit of a full chunk and matches past the
 // end of the work area, at the end of any pass.
 struct Overruns {
@@ -108,11 +85,11 @@ struct Overruns {
 // hand out in pieces of file-like sizes, refill when nothing is left.
 Bytes Unpack(const Bytes& stream, size_t size, Overruns* overruns = nullptr) {
   const int32_t kStreamPos = 10000;
-  FileSource source;
+  RecordingSource source;
   source.file = RandomBytes(kStreamPos, 99);
   source.file.insert(source.file.end(), stream.begin(), stream.end());
-  TestDecoder decoder(&source);
-  StreamDecoder& d = decoder.d;
+  DecoderBuffers buffers(&source);
+  StreamDecoder& d = buffers.decoder;
   Overruns seen;
   auto look = [&] {
     if (d.outPos > kWorkEnd) seen.output = std::max(seen.output, d.outPos - kWorkEnd);
@@ -159,10 +136,11 @@ TEST(Encoder, EmptyInputGivesTheSmallestStream) {
     EXPECT_EQ(expected, xcd::Encode(nullptr, 0, level)) << xcd::LevelName(level);
   }
   // The install run begins it and finds nothing to hand out.
-  FileSource source{Bytes(expected)};
-  TestDecoder decoder(&source);
-  ASSERT_TRUE(BeginStream(decoder.d, 0, 9));
-  EXPECT_EQ(0, AvailableBytes(decoder.d));
+  RecordingSource source;
+  source.file = expected;
+  DecoderBuffers buffers(&source);
+  ASSERT_TRUE(BeginStream(buffers.decoder, 0, 9));
+  EXPECT_EQ(0, AvailableBytes(buffers.decoder));
 }
 
 TEST(Encoder, RoundTripsThroughTheDecoder) {

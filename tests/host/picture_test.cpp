@@ -17,6 +17,7 @@
 #include "hostwin/host_control.h"
 #include "hostwin/host_memory.h"
 #include "tests/host/support/program_state.h"
+#include "tests/host/support/setup_fixture.h"
 #include "wizard/picture.h"
 
 namespace {
@@ -26,22 +27,18 @@ const uint8_t T = kTransparentIndex;
 
 class PictureTest : public ProgramTest {};
 
-void Put32(Bytes& b, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; i++) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
 // A bitmap resource: BITMAPINFOHEADER, colours x 4 bytes of colour table, bits.
 Bytes Bitmap(int32_t width, int32_t height, uint32_t compression, const Bytes& bits, uint32_t clrUsed = 0,
              uint16_t bitCount = 8, size_t tableEntries = 256) {
   Bytes b(40 + tableEntries * 4);
-  Put32(b, 0, 40);
-  Put32(b, 4, static_cast<uint32_t>(width));
-  Put32(b, 8, static_cast<uint32_t>(height));
+  PutLe32(b, 0, 40);
+  PutLe32(b, 4, static_cast<uint32_t>(width));
+  PutLe32(b, 8, static_cast<uint32_t>(height));
   b[12] = 1;
   b[14] = static_cast<uint8_t>(bitCount);
-  Put32(b, 16, compression);
-  Put32(b, 20, static_cast<uint32_t>(bits.size()));
-  Put32(b, 32, clrUsed);
+  PutLe32(b, 16, compression);
+  PutLe32(b, 20, static_cast<uint32_t>(bits.size()));
+  PutLe32(b, 32, clrUsed);
   for (size_t i = 0; i < tableEntries; i++) {
     b[40 + 4 * i] = static_cast<uint8_t>(i);
     b[41 + 4 * i] = static_cast<uint8_t>(255 - i);
@@ -520,10 +517,6 @@ std::map<int, Bytes> ArtworkFiles() {
   return files;
 }
 
-uint32_t Get32(const Bytes& b, size_t at) {
-  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (uint32_t(b[at + 3]) << 24);
-}
-
 // Walks RLE8 bits as the format defines them, independently of the decoder:
 // the pixel count of every line, and whether any delta escape occurs.
 struct Rle8Lines {
@@ -577,9 +570,9 @@ TEST_F(PictureTest, EveryBitmapOfTheProgramLoadsAndDecodesCompletely) {
     EXPECT_EQ(file[1], 'M');
     Bytes resource(file.begin() + 14, file.end());
     HostRegisterResource(id, RT_BITMAP, resource);
-    int32_t width = static_cast<int32_t>(Get32(resource, 4)), height = static_cast<int32_t>(Get32(resource, 8));
-    uint32_t bitCount = resource[14] | (resource[15] << 8), compression = Get32(resource, 16);
-    uint32_t colours = Get32(resource, 32);
+    int32_t width = static_cast<int32_t>(Le32(resource, 4)), height = static_cast<int32_t>(Le32(resource, 8));
+    uint32_t bitCount = resource[14] | (resource[15] << 8), compression = Le32(resource, 16);
+    uint32_t colours = Le32(resource, 32);
     Picture picture;
     if (id == 569) {  // the parts list's check images: for the image list, not a picture
       EXPECT_EQ(width, 80);
@@ -596,7 +589,7 @@ TEST_F(PictureTest, EveryBitmapOfTheProgramLoadsAndDecodesCompletely) {
     EXPECT_EQ(bitCount, 8u);
     EXPECT_EQ(compression, static_cast<uint32_t>(BI_RLE8));
     EXPECT_TRUE(colours == 0 || colours == 256) << colours;
-    EXPECT_EQ(Get32(file, 10), 14u + 40 + 1024) << "the bits follow the colour table";
+    EXPECT_EQ(Le32(file, 10), 14u + 40 + 1024) << "the bits follow the colour table";
     EXPECT_EQ(Bytes(resource.begin() + 40, resource.begin() + 40 + 1024), setupPalette) << "the setup palette";
 
     ASSERT_TRUE(LoadBitmapPicture(picture, id));
@@ -657,7 +650,9 @@ TEST_F(PictureTest, TheSetupPaletteFollowsItsLayout) {
       C c = colour(2 + 6 * row + shade), brighter = colour(1 + 6 * row + shade);
       for (int k = 0; k < 3; k++) {
         EXPECT_LE(c[k], brighter[k]);
-        if (first[k] == 255) EXPECT_EQ(c[k], fall[shade]);
+        if (first[k] == 255) {
+          EXPECT_EQ(c[k], fall[shade]);
+        }
       }
     }
   }

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "package/package.h"
+#include "tools/pkgtool/bytes.h"
 #include "tools/pkgtool/commands.h"
 #include "tools/pkgtool/errors.h"
 #include "tools/pkgtool/filetime.h"
@@ -102,10 +103,6 @@ Group ScanGroup(int number, const std::string& folder) {
   if (group.files.size() > 0xFFFFFFFFu || group.sizeKB > 0xFFFFFFFFu || group.listLength > kMaxSetupFile)
     Fail("group " + std::to_string(number) + " is too large");
   return group;
-}
-
-void Put32(std::vector<uint8_t>& b, size_t p, uint32_t v) {
-  for (int i = 0; i < 4; i++) b[p + i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
 void MakeList(Group& group) {

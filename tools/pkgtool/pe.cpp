@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "tools/pkgtool/bytes.h"
 #include "tools/pkgtool/errors.h"
 
 namespace {
@@ -12,17 +13,6 @@ constexpr uint32_t kHeadSize = 8192;  // the package reader looks at this much o
 constexpr uint8_t kSectionName[8] = {'.', 's', 'e', 't', 'u', 'p', 'd', 0};
 constexpr uint32_t kSectionCharacteristics = 0x42000040;  // initialised data, discardable, readable
 
-uint32_t Get32(const std::vector<uint8_t>& b, uint32_t p) {
-  return b[p] | (b[p + 1] << 8) | (b[p + 2] << 16) | (static_cast<uint32_t>(b[p + 3]) << 24);
-}
-uint16_t Get16(const std::vector<uint8_t>& b, uint32_t p) { return static_cast<uint16_t>(b[p] | (b[p + 1] << 8)); }
-void Put32(std::vector<uint8_t>& b, uint32_t p, uint32_t v) {
-  for (int i = 0; i < 4; i++) b[p + i] = static_cast<uint8_t>(v >> (8 * i));
-}
-void Put16(std::vector<uint8_t>& b, uint32_t p, uint16_t v) {
-  b[p] = static_cast<uint8_t>(v);
-  b[p + 1] = static_cast<uint8_t>(v >> 8);
-}
 bool PowerOfTwo(uint32_t v) { return v != 0 && (v & (v - 1)) == 0; }
 uint64_t AlignUp(uint64_t v, uint32_t a) { return (v + a - 1) / a * a; }
 

@@ -6,7 +6,6 @@
 #include "core/memory.h"
 #include "core/memory_internal.h"
 #include "hostwin/host_control.h"
-#include "hostwin/host_memory.h"
 #include "wizard/picture.h"
 
 namespace {
@@ -41,7 +40,6 @@ void ResetProgramState() {
   busyCount = 0;
 
   HostResetAll();
-  HostResetMemoryFaults();
   MemResetForTests();
   ASSERT_NE(MemInit(), 0);
   ASSERT_TRUE(InitEmptyPicture());  // the old pixel area went with the heap
