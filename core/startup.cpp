@@ -2,8 +2,6 @@
 
 #include "core/appstate.h"
 #include "core/registry.h"
-#include "wizard/keyboard.h"
-#include "wizard/menupage.h"
 
 int32_t LanguageFromSystem(LANGID language) {
   BYTE primary = LOBYTE(language);
@@ -94,18 +92,18 @@ int32_t FirstPage() {
   return freshInstall ? 0 : 1;
 }
 
-void ApplyLanguage() {
-  currentGroups = czech == 1 ? czechGroups : englishGroups;
-  Text title = Text::FromCString(ChooseCString("Instalátor aplikace Vimo ", "Installator of the Tovan Application "));
-  title += "2.50";
-  title.WriteWindowText(mainWindow);
-  BuildWizardPictures();
+namespace {
+MessageFilterProc messageFilter;
 }
+
+void SetMessageFilter(MessageFilterProc filter) { messageFilter = filter; }
+
+bool FilterMessage(MSG* message) { return messageFilter && messageFilter(message); }
 
 void PumpMessages() {
   MSG message;
   while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-    if (PreTranslateMessage(&message)) continue;
+    if (FilterMessage(&message)) continue;
     TranslateMessage(&message);
     DispatchMessageA(&message);
   }

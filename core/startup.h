@@ -38,8 +38,12 @@ bool IsUninstallerName(const Text& path);
 // The page start-up shows first, from uninstallMode and freshInstall.
 int32_t FirstPage();
 
-// Applies czech: the group table, the main window's title and the wizard pictures.
-void ApplyLanguage();
+// Every message taken from the queue passes the message filter first (the
+// wizard's key and click rules); true means consumed. The top layer supplies it.
+typedef bool (*MessageFilterProc)(MSG* message);
+void SetMessageFilter(MessageFilterProc filter);
+bool FilterMessage(MSG* message);
 
 // Handles every waiting message and returns; the long runs call it between files.
+// A quit message is taken and dropped like any other.
 void PumpMessages();

@@ -30,6 +30,6 @@ cp resources/bitmaps/b627.bmp "$src/8/STARSRC.BMP"
 
 args=()
 for g in 0 1 2 3 4 5 6 7 8; do args+=(--group "$g=$src/$g"); done
-"$host/tools/pkgtool" build --stub "$windows/core/setup.exe" --out "$out/Setup.exe" \
+"$host/tools/pkgtool" build --stub "$windows/app/setup.exe" --out "$out/Setup.exe" \
   --time "2026-12-01 12:00:00" --level normal "${args[@]}"
 "$host/tools/pkgtool" verify "$out/Setup.exe"

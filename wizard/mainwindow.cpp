@@ -3,6 +3,7 @@
 #include "core/appstate.h"
 #include "core/registry.h"
 #include "core/startup.h"
+#include "wizard/language.h"
 
 HWND controls[kControlSlotCount];
 

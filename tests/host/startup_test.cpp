@@ -17,6 +17,7 @@
 #include "hostwin/host_files.h"
 #include "hostwin/host_registry.h"
 #include "tests/host/support/program_state.h"
+#include "wizard/language.h"
 
 namespace {
 

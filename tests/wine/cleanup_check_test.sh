@@ -56,7 +56,7 @@ echo "ok: every broken copy rejected"
 
 # The setup program's resources, walked from the PE header: exactly one "EXE"
 # resource, id 582, whose data is the built cleanup program.
-python3 - "$BUILD_DIR/core/setup.exe" "$CLEANUP_EXE" <<'PY' || fail "setup.exe does not carry cleanup.exe as EXE 582"
+python3 - "$BUILD_DIR/app/setup.exe" "$CLEANUP_EXE" <<'PY' || fail "setup.exe does not carry cleanup.exe as EXE 582"
 import struct, sys
 setup = open(sys.argv[1], "rb").read()
 cleanup = open(sys.argv[2], "rb").read()

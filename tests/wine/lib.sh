@@ -3,7 +3,7 @@
 set -euo pipefail
 . "$SOURCE_DIR/scripts/wine-env.sh"
 
-SETUP_EXE="$BUILD_DIR/core/setup.exe"
+SETUP_EXE="$BUILD_DIR/app/setup.exe"
 
 wine_test_cleanup() {
   wine_drop_prefix

@@ -7,6 +7,7 @@
 #include "core/startup.h"
 #include "package/package.h"
 #include "wizard/keyboard.h"
+#include "wizard/language.h"
 #include "wizard/mainwindow.h"
 #include "wizard/menupage.h"
 #include "wizard/picture.h"
@@ -74,6 +75,9 @@ extern "C" void WINAPI SetupEntry() {
   // constructors allocate nothing, so they may run before the memory manager.
   RunGlobalConstructors();
 
+  // The layers below reach the wizard only through what is handed to them here.
+  SetMessageFilter(PreTranslateMessage);
+
   // 1. System version, module, no system boxes for a missing disc.
   OSVERSIONINFOA version;
   version.dwOSVersionInfoSize = sizeof version;
@@ -139,7 +143,7 @@ extern "C" void WINAPI SetupEntry() {
   // 24. The message loop.
   MSG message;
   while (GetMessageA(&message, nullptr, 0, 0) > 0) {
-    if (PreTranslateMessage(&message)) continue;
+    if (FilterMessage(&message)) continue;
     TranslateMessage(&message);
     DispatchMessageA(&message);
   }

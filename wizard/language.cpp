@@ -1,0 +1,12 @@
+#include "wizard/language.h"
+
+#include "core/appstate.h"
+#include "wizard/menupage.h"
+
+void ApplyLanguage() {
+  currentGroups = czech == 1 ? czechGroups : englishGroups;
+  Text title = Text::FromCString(ChooseCString("Instalátor aplikace Vimo ", "Installator of the Tovan Application "));
+  title += "2.50";
+  title.WriteWindowText(mainWindow);
+  BuildWizardPictures();
+}
