@@ -64,13 +64,15 @@ const BitmapPair kMakersBlock = {603, 637};
 const BitmapPair kBadge = {605, 651};
 
 // The version number "2.50" from the digit strip: cells of 12 pixels, digit d at
-// x = 12 d, the full stop at x = 120.
+// x = 12 d, the full stop at x = 120. The full stop's cell is narrower in use: the
+// 5 follows it 8 pixels on.
 void DrawVersion() {
   static const int32_t kCells[4] = {24, 120, 60, 0};
+  static const int32_t kPositions[4] = {496, 508, 516, 528};
   Picture digits;
   if (!LoadBitmapPicture(digits, kDigitStrip)) return;
   for (int i = 0; i < 4; i++)
-    DrawPictureRect(menuPicture, digits, 496 + kDigitWidth * i, 325, kDigitWidth, kDigitHeight, kCells[i], 0);
+    DrawPictureRect(menuPicture, digits, kPositions[i], 325, kDigitWidth, kDigitHeight, kCells[i], 0);
 }
 
 // A silhouette of everything drawn into the menu so far, scaled up: the shadow
