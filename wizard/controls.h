@@ -63,6 +63,3 @@ void MakeControl(int slot, int x = -1, const char* czechText = nullptr, const ch
 
 // Destroys every control that exists and clears its slot.
 void DestroyControls();
-
-// The control's handle, or null when it does not exist.
-inline HWND Control(int slot) { return controls[slot]; }

@@ -144,6 +144,9 @@ class WizardPictureTest : public ProgramTest {
     ForgetWizardState();
     ASSERT_GT(RegisterArtwork(SourceFolder(SETUP_SOURCE_DIR_DEFAULT)), 0);
   }
+  // The pictures' blocks belong to this test's heap, which the next test (or the
+  // end of the process) takes away: they are not released one by one.
+  void TearDown() override { ForgetWizardState(); }
 };
 
 TEST_F(WizardPictureTest, EveryPictureIsComposedForEachLanguageAndInstalledState) {
@@ -266,6 +269,7 @@ class PresentingTest : public WizardPictureTest {
   void TearDown() override {
     drawInfo = nullptr;
     screenBuffer = nullptr;
+    WizardPictureTest::TearDown();
   }
   std::vector<uint8_t> info, screen;
 };
