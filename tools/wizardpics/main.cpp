@@ -92,8 +92,12 @@ int main(int argc, char** argv) {
       std::string prefix = lang + (fresh ? "-fresh" : "-installed");
       // The pointer at (0, 0), above the items: no highlight, no shadow.
       ok = ok && WriteScreen(out, prefix + "-menu", -1, 0, 0, false, frame);
-      for (int32_t item = 0; item < kMenuItemCount; item++)
-        ok = ok && WriteScreen(out, prefix + "-menu-item" + std::to_string(item), item, 0, 0, false, frame);
+      for (int32_t item = 0; item < kMenuItemCount; item++) {
+        std::string name = prefix + "-menu-item" + std::to_string(item);
+        ok = ok && WriteScreen(out, name, item, 0, 0, false, frame);
+        // The key choice stays while the pointer moves above the items.
+        ok = ok && WriteScreen(out, name + "-shadow", item, pointerX, pointerY, true, frame);
+      }
       ok = ok && WriteScreen(out, prefix + "-menu-shadow", -1, pointerX, pointerY, true, frame);
     }
     ok = ok && out.Write(lang + "-page5", installDonePicture) && out.Write(lang + "-page6", uninstallDonePicture) &&
