@@ -96,8 +96,10 @@ KeyAction SelectionPage(const KeyState& state, int32_t key) {
     case kKeySpace:
       if (state.focus == kPartsListId)
         action.togglePart = true;
-      else
+      else if (state.focus != kDestFieldId)
         action.enterAsSpace = true;
+      // In the destination field Enter stays Enter: as Space it would be typed
+      // into the path as a blank.
       return action;
     case kKeyEscape:
       return Quit();
