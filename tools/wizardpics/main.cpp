@@ -6,6 +6,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -104,5 +105,9 @@ int main(int argc, char** argv) {
          out.Write(lang + "-page7", uninstallAskPicture);
   }
   std::printf("%d pictures in %s\n", out.written, outFolder.c_str());
-  return ok ? 0 : 1;
+  // As the setup program, end without releasing the pictures one by one: their
+  // heap goes with the process (and hostwin's tables may already be gone when
+  // global destructors would run).
+  std::fflush(stdout);
+  std::_Exit(ok ? 0 : 1);
 }
