@@ -5,12 +5,15 @@
 #include "core/exit.h"
 #include "core/memory.h"
 #include "core/startup.h"
+#include "engine/runview.h"
 #include "package/package.h"
 #include "wizard/keyboard.h"
 #include "wizard/language.h"
 #include "wizard/mainwindow.h"
-#include "wizard/menupage.h"
+#include "wizard/pages.h"
 #include "wizard/picture.h"
+#include "wizard/progressview.h"
+#include "wizard/wizardpictures.h"
 
 extern "C" void RunGlobalConstructors();
 
@@ -77,6 +80,7 @@ extern "C" void WINAPI SetupEntry() {
 
   // The layers below reach the wizard only through what is handed to them here.
   SetMessageFilter(PreTranslateMessage);
+  SetRunView(ProgressPageView());
 
   // 1. System version, module, no system boxes for a missing disc.
   OSVERSIONINFOA version;

@@ -1,5 +1,8 @@
-// Keys and mouse clicks of the wizard, before the message loops hand a message on.
+// Keys and mouse clicks of the wizard, before the message loops hand a message on,
+// and the focus operations that address controls by id.
 #pragma once
+
+#include <stdint.h>
 
 #include "core/platform.h"
 
@@ -7,3 +10,10 @@
 // TranslateMessage and DispatchMessageA; true when the message is consumed and
 // must not be handed on. It may change the message's target window and wParam.
 bool PreTranslateMessage(MSG* message);
+
+// The id of the focused control of the focus table (Back, Start, Quit, parts
+// list, destination field, Browse, Cancel, the language buttons), or -1.
+int32_t FocusedControlId();
+
+// SetFocus on the control of that id; ids outside the focus table do nothing.
+void FocusControl(int32_t id);

@@ -1,7 +1,7 @@
 #include "wizard/language.h"
 
 #include "core/appstate.h"
-#include "wizard/menupage.h"
+#include "wizard/wizardpictures.h"
 
 void ApplyLanguage() {
   currentGroups = czech == 1 ? czechGroups : englishGroups;

@@ -207,21 +207,26 @@ void DrawBitmapAt(Picture& picture, int id, int32_t x, int32_t y) {
 void DrawPictureRect(Picture& picture, const Picture& source, int32_t x, int32_t y, int32_t width, int32_t height,
                      int32_t sourceX, int32_t sourceY) {
   if (!DetachPicture(picture)) return;
-  // Columns k and rows r of the rectangle that lie inside both pictures.
+  DrawPictureRectOnto(picture.WritablePixels(), picture.Width(), picture.Height(), source, x, y, width, height,
+                      sourceX, sourceY);
+}
+
+void DrawPictureRectOnto(uint8_t* pixels, int32_t areaWidth, int32_t areaHeight, const Picture& source, int32_t x,
+                         int32_t y, int32_t width, int32_t height, int32_t sourceX, int32_t sourceY) {
+  // Columns k and rows r of the rectangle that lie inside both areas.
   int64_t kFrom = 0, kTo = width, rFrom = 0, rTo = height;
   if (-static_cast<int64_t>(x) > kFrom) kFrom = -static_cast<int64_t>(x);
   if (-static_cast<int64_t>(sourceX) > kFrom) kFrom = -static_cast<int64_t>(sourceX);
-  if (static_cast<int64_t>(picture.Width()) - x < kTo) kTo = static_cast<int64_t>(picture.Width()) - x;
+  if (static_cast<int64_t>(areaWidth) - x < kTo) kTo = static_cast<int64_t>(areaWidth) - x;
   if (static_cast<int64_t>(source.Width()) - sourceX < kTo) kTo = static_cast<int64_t>(source.Width()) - sourceX;
   if (-static_cast<int64_t>(y) > rFrom) rFrom = -static_cast<int64_t>(y);
   if (-static_cast<int64_t>(sourceY) > rFrom) rFrom = -static_cast<int64_t>(sourceY);
-  if (static_cast<int64_t>(picture.Height()) - y < rTo) rTo = static_cast<int64_t>(picture.Height()) - y;
+  if (static_cast<int64_t>(areaHeight) - y < rTo) rTo = static_cast<int64_t>(areaHeight) - y;
   if (static_cast<int64_t>(source.Height()) - sourceY < rTo) rTo = static_cast<int64_t>(source.Height()) - sourceY;
 
-  uint8_t* to = picture.WritablePixels();
   const uint8_t* from = source.Pixels();
   for (int64_t r = rFrom; r < rTo; r++) {
-    uint8_t* toRow = to + (y + r) * picture.Width() + x;
+    uint8_t* toRow = pixels + (y + r) * areaWidth + x;
     const uint8_t* fromRow = from + (sourceY + r) * source.Width() + sourceX;
     for (int64_t k = kFrom; k < kTo; k++)
       if (fromRow[k] != kTransparentIndex) toRow[k] = fromRow[k];

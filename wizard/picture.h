@@ -95,6 +95,10 @@ void DrawBitmapAt(Picture& picture, int id, int32_t x, int32_t y);
 // outside either picture are left out.
 void DrawPictureRect(Picture& picture, const Picture& source, int32_t x, int32_t y, int32_t width, int32_t height,
                      int32_t sourceX, int32_t sourceY);
+// The same onto a plain pixel area of areaWidth x areaHeight, bottom row first
+// (the screen buffer).
+void DrawPictureRectOnto(uint8_t* pixels, int32_t areaWidth, int32_t areaHeight, const Picture& source, int32_t x,
+                         int32_t y, int32_t width, int32_t height, int32_t sourceX, int32_t sourceY);
 
 // Presenting on the main window: StretchDIBits with the setup palette selected and
 // realised for the call. The area is areaWidth x areaHeight pixels, bottom row

@@ -4,9 +4,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -18,6 +15,7 @@
 #include "hostwin/host_memory.h"
 #include "tests/host/support/program_state.h"
 #include "tests/host/support/setup_fixture.h"
+#include "tools/wizardpics/artwork.h"
 #include "wizard/picture.h"
 
 namespace {
@@ -504,18 +502,7 @@ const BitmapSize* FindBitmapSize(int id) {
 }
 
 // The bitmap files of the program, by id (resources/bitmaps/b<id>.bmp).
-std::map<int, Bytes> ArtworkFiles() {
-  const char* root = std::getenv("SETUP_SOURCE_DIR");
-  if (!root) root = SETUP_SOURCE_DIR_DEFAULT;
-  std::map<int, Bytes> files;
-  for (const auto& entry : std::filesystem::directory_iterator(std::string(root) + "/resources/bitmaps")) {
-    std::string name = entry.path().filename().string();
-    if (name.size() < 6 || name[0] != 'b' || entry.path().extension() != ".bmp") continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    files[std::atoi(name.c_str() + 1)] = Bytes(std::istreambuf_iterator<char>(in), {});
-  }
-  return files;
-}
+std::map<int, Bytes> ArtworkFiles() { return ReadArtworkFiles(SourceFolder(SETUP_SOURCE_DIR_DEFAULT)); }
 
 // Walks RLE8 bits as the format defines them, independently of the decoder:
 // the pixel count of every line, and whether any delta escape occurs.

@@ -1,0 +1,161 @@
+#include "wizard/pages.h"
+
+#include "core/appstate.h"
+#include "core/registry.h"
+#include "core/startup.h"
+#include "engine/install.h"
+#include "engine/uninstall.h"
+#include "wizard/controls.h"
+#include "wizard/menupage.h"
+#include "wizard/partslist.h"
+#include "wizard/wizardpictures.h"
+
+namespace {
+
+void Focus(int slot) {
+  if (controls[slot]) SetFocus(controls[slot]);
+}
+
+void Disable(int slot) {
+  if (controls[slot]) EnableWindow(controls[slot], FALSE);
+}
+
+void MakeProgressControls(int32_t page) {
+  MakeControl(kProgressSlot);
+  if (controls[kProgressSlot]) {
+    SendMessageA(controls[kProgressSlot], PBM_SETRANGE, 0, MAKELPARAM(0, 128));
+    SendMessageA(controls[kProgressSlot], PBM_SETPOS, 0, 0);
+  }
+  if (page == 4)
+    MakeControl(kStatusSlot, -1, "Probíhá odinstalování aplikace Vimo ...",
+                "Proceeding uninstallation of the Tovan application ...");
+  else
+    MakeControl(kStatusSlot);
+  MakeControl(kFileNameSlot);
+  for (int slot = kPercentSlot0; slot <= kPercentSlot4; slot++) MakeControl(slot);
+}
+
+// Entering the menu starts the choice again: the destination and the selection
+// of a fresh installation, or what is installed.
+void ResetChoice() {
+  if (freshInstall) {
+    destFolder = DefaultDestination();
+    for (int g = 0; g < kGroupCount; g++) currentGroups[g].selected = currentGroups[g].defaultSelected;
+  } else {
+    destFolder = ReadRegText(versionKey, Text::FromCString("Path"));
+    for (int g = 0; g < kGroupCount; g++) currentGroups[g].selected = currentGroups[g].installed;
+  }
+}
+
+void ShowSelectionPage() {
+  DrawScreen();
+  UpdateFreeSpace();  // normalises destFolder before the field shows it
+  MakeControl(kBackSlot);
+  MakeControl(kStartSlot);
+  MakeControl(kQuitSlot, 488);
+  MakeControl(kBrowseSlot);
+  if (!freshInstall) Disable(kBrowseSlot);
+  MakeControl(kSeparatorSlot);
+  FillPartsList();
+  if (freshInstall)
+    MakeControl(kHeadingSlot);
+  else
+    MakeControl(kHeadingSlot, -1,
+                "Změňte výběr nainstalovaných částí. Stiskem tlačítka 'Start' zahájíte změnu instalace.",
+                "Change selection of installed parts. By pressing 'Start' you begin reinstallation.");
+  MakeControl(kDestLabelSlot);
+  MakeControl(kDestFieldSlot, -1, destFolder.Data(), destFolder.Data());
+  MakeControl(kFrameSlot);
+  CreateSpaceTexts();
+  Focus(kStartSlot);
+  SetCursor(arrowCursor);
+}
+
+}  // namespace
+
+void ShowPage(int32_t page) {
+  currentPage = page;
+  DestroyControls();
+
+  switch (page) {
+    case 0:
+      DrawScreen();
+      MakeControl(kQuitSlot, 254);
+      MakeControl(kCzechButtonSlot);
+      MakeControl(kEnglishButtonSlot);
+      Focus(czech == 1 ? kCzechButtonSlot : kEnglishButtonSlot);
+      MakeControl(kSeparatorSlot);
+      SetCursor(arrowCursor);
+      DrawFlags();
+      break;
+    case 1:
+      ResetChoice();
+      SetCursor(handCursor);
+      DrawScreen();
+      break;
+    case 2:
+      ShowSelectionPage();
+      break;
+    case 3:
+    case 4:
+      DrawScreen();
+      MakeControl(kCancelSlot);
+      if (page == 4) Disable(kCancelSlot);
+      MakeProgressControls(page);
+      MakeControl(kSeparatorSlot);
+      Focus(kCancelSlot);
+      SetCursor(arrowCursor);
+      if (page == 3)
+        RunInstall();
+      else
+        RunUninstall();
+      break;
+    case 5:
+    case 6:
+      DrawScreen();
+      MakeControl(kQuitSlot, 254);
+      MakeControl(kSeparatorSlot);
+      Focus(kQuitSlot);
+      SetCursor(arrowCursor);
+      DrawPagePicture(page == 5 ? installDonePicture : uninstallDonePicture);
+      break;
+    case 7:
+      DrawScreen();
+      if (!uninstallMode) MakeControl(kBackSlot);
+      MakeControl(kStartSlot);
+      MakeControl(kQuitSlot, 488);
+      MakeControl(kSeparatorSlot);
+      Focus(kStartSlot);
+      SetCursor(arrowCursor);
+      DrawPagePicture(uninstallAskPicture);
+      break;
+  }
+}
+
+void BeginWaitCursor() {
+  if (++busyCount != 0) SetCursor(waitCursor);
+}
+
+void EndWaitCursor() {
+  if (--busyCount == 0) SetCursor(currentPage == 1 ? handCursor : arrowCursor);
+}
+
+void DrawFlags() {
+  PresentContext context = BeginPresent();
+  PresentArea(context, czechFlag.Pixels(), czechFlag.Width(), czechFlag.Height(), 190, 105, czechFlag.Width(),
+              czechFlag.Height(), 0);
+  PresentArea(context, englishFlag.Pixels(), englishFlag.Width(), englishFlag.Height(), 190, 210,
+              englishFlag.Width(), englishFlag.Height(), 0);
+  EndPresent(context);
+}
+
+void DrawPagePicture(const Picture& picture) {
+  Picture shown = picture;  // a reference of our own while it is drawn
+  PresentPixels(shown.Pixels(), shown.Width(), shown.Height(), (kScreenWidth - shown.Width()) / 2, 15,
+                shown.Width(), shown.Height(), 0);
+}
+
+void QuitProgram() {
+  ShowWindow(mainWindow, SW_HIDE);
+  SendMessageA(mainWindow, WM_CLOSE, 0, 0);
+}
