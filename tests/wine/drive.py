@@ -621,3 +621,17 @@ class Wizard:
     def pixels(self):
         self.refresh()
         return screen_pixels(self.s.display.name, self.window.client)
+
+
+def settle(session):
+    """Ends every program of the prefix so that the wine server writes its
+    registry files, then starts the server and the probe again. Returns the
+    machine's and the user's hive (regfile.Hive)."""
+    import regfile
+    session.probe.close()
+    session.wine.stop_server()
+    machine = regfile.load(os.path.join(session.wine.prefix, "system.reg"))
+    user = regfile.load(os.path.join(session.wine.prefix, "user.reg"))
+    session.wine.server("-p")
+    session.probe = Probe(session.wine, session.probe_exe)
+    return machine, user
