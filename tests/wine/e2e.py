@@ -21,6 +21,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import drive  # noqa: E402
 import lnkfile  # noqa: E402
+import peinfo  # noqa: E402
 import regfile  # noqa: E402
 from drive import (BACK, BROWSE, CANCEL, CZECH, DEST, ENGLISH, FILE_LINE, HEADING, IDCANCEL, IDNO, IDOK,  # noqa: E402
                    IDRETRY, IDYES, MENU_CHANGE, MENU_INSTALL, MENU_UNINSTALL, QUIT, START, STATUS, DriveError)
@@ -377,7 +378,10 @@ class Run:
         """The cleanup program the setup program carries (resource "EXE" 582),
         patched as the uninstall run patches it."""
         data = open(self.a.setup, "rb").read()
-        image = bytearray(exe_resource(data, "EXE", 582))
+        carried = [d for name, d in peinfo.resources(data, "EXE") if name == 582]
+        if not carried:
+            raise CheckFailed("the setup program carries no cleanup program (resource EXE 582)")
+        image = bytearray(carried[0])
         for marker, text in ((b"FILEFILE", prefix_of(self.dest) + "Uninstal.exe"), (b"PATHPATH", self.dest)):
             at = image.find(marker)
             raw = text.encode(self.cp) + b"\0"
@@ -694,42 +698,6 @@ class Holder:
                 self.process.wait(20)
             except subprocess.TimeoutExpired:
                 self.process.kill()
-
-
-def exe_resource(data, kind, ident):
-    """The data of a resource of a PE file (named type, numeric id)."""
-    pe = struct.unpack_from("<I", data, 0x3C)[0]
-    count, optional_size = struct.unpack_from("<H", data, pe + 6)[0], struct.unpack_from("<H", data, pe + 20)[0]
-    optional = pe + 24
-    rsrc_rva = struct.unpack_from("<I", data, optional + 96 + 2 * 8)[0]
-    sections = [struct.unpack_from("<IIII", data, optional + optional_size + 40 * i + 8) for i in range(count)]
-
-    def offset(rva):
-        for vsize, va, raw_size, raw in sections:
-            if va <= rva < va + max(vsize, raw_size):
-                return raw + rva - va
-        raise CheckFailed("resource RVA %#x outside the sections" % rva)
-
-    base = offset(rsrc_rva)
-
-    def entries(directory):
-        named, ids = struct.unpack_from("<HH", data, base + directory + 12)
-        for i in range(named + ids):
-            name, value = struct.unpack_from("<II", data, base + directory + 16 + 8 * i)
-            if name & 0x80000000:
-                at = base + (name & 0x7FFFFFFF)
-                length = struct.unpack_from("<H", data, at)[0]
-                name = data[at + 2:at + 2 + 2 * length].decode("utf-16-le")
-            yield name, value & 0x7FFFFFFF
-
-    for k, names in entries(0):
-        if k == kind:
-            for n, languages in entries(names):
-                if n == ident:
-                    for _, leaf in entries(languages):
-                        rva, size = struct.unpack_from("<II", data, base + leaf)
-                        return data[offset(rva):offset(rva) + size]
-    raise CheckFailed("the setup program carries no resource %s %s" % (kind, ident))
 
 
 def damage_stream(package, groups, out):
