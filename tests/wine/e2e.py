@@ -147,6 +147,8 @@ class Run:
         program_files = machine.value(r"Software\Microsoft\Windows\CurrentVersion", "ProgramFilesDir")
         base = (program_files[1].strip() if program_files else "") or "C:\\Program Files\\"
         self.default_dest = prefix_of(base) + "Tovan"
+        # The uninstall entry is written only where the system keeps a list of them.
+        self.uninstall_list = machine.exists(UNINSTALL_LIST)
         self.dest = args.dest or self.default_dest
         self.setup_unix = self.wine.unix_path(SETUP_PATH)
         os.makedirs(os.path.dirname(self.setup_unix), exist_ok=True)
@@ -329,7 +331,7 @@ class Run:
         self.check_value(machine, VERSION_KEY, "User", user_folder)
         self.check_value(machine, VERSION_KEY, "Menu", menu)
         self.check_value(machine, VERSION_KEY, "Desktop", desktop)
-        if machine.key(UNINSTALL_LIST) is not None:
+        if self.uninstall_list:
             self.check_value(machine, UNINSTALL_ENTRY, "DisplayName", "%s 2.50" % t["product"])
             self.check_value(machine, UNINSTALL_ENTRY, "UninstallString", prefix_of(self.dest) + "Uninstal.exe")
         settings = self.unix(user_folder + "\\Tovan.ini")

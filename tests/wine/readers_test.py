@@ -72,6 +72,8 @@ with drive.Session(BUILD_DIR, locale="cs_CZ.UTF-8") as s:
     check("values by any case", hive.value(sub.upper(), "path") == want["Path"])
     check("subkeys", hive.subkeys(r"Software\Halvick Software") == ["Tovan"], hive.subkeys(r"Software\Halvick Software"))
     check("a missing key", hive.key(r"Software\Halvick Software\Nothing") is None)
+    check("a key that is only a parent exists", hive.exists(r"Software\Halvick Software") and
+          not hive.exists(r"Software\Halvick"))
     user = regfile.load(os.path.join(s.wine.prefix, "user.reg"))
     personal = user.value(r"Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders", "Personal")
     check("the Personal shell folder", personal is not None and personal[1].startswith("C:\\"), repr(personal))

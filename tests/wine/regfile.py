@@ -60,6 +60,11 @@ class Hive:
         values = self.keys.get(path.lower())
         return None if values is None else {name: (t, d) for name, t, d in values.values()}
 
+    def exists(self, path):
+        """True when the key is there, also as a mere parent of other keys."""
+        low = path.lower()
+        return low in self.keys or any(k.startswith(low + "\\") for k in self.keys)
+
     def value(self, path, name):
         values = self.keys.get(path.lower())
         if values is None:
