@@ -280,6 +280,13 @@ class Run:
         strange = [i for i in diff if i not in allowed or got[i] != 0]
         check("Uninstal.exe equals the setup program's first bytes with its four size fields patched", not strange,
               "first difference at byte %d" % (strange[0] if strange else 0))
+        setup_security = struct.unpack_from("<II", want, pe + 24 + 128)
+        if setup_security[0]:
+            # A signed setup program: its certificate table lies behind the
+            # streams, outside the copy; an entry naming it would point past the end.
+            offset, size = struct.unpack_from("<II", got, pe + 24 + 128)
+            check("Uninstal.exe of a signed setup program names no certificate table past its end",
+                  (offset, size) == (0, 0) or offset + size <= len(got), "entry %d, %d bytes" % (offset, size))
         out = subprocess.run([self.p.pkgtool, "list", path, "--json"], capture_output=True, text=True, timeout=120)
         check("pkgtool reads Uninstal.exe", out.returncode == 0, out.stderr.strip())
         info = json.loads(out.stdout)
@@ -737,7 +744,8 @@ def main(argv=None):
     parser.add_argument("--groups", default="0,1,2,3,4,5,6,7,8", help="groups to install (default all)")
     parser.add_argument("--remove", default="1,2", help="change: groups to remove")
     parser.add_argument("--add", default="", help="change: groups to add")
-    parser.add_argument("--dest", help="destination folder to type in (default: the one offered)")
+    parser.add_argument("--dest", help="destination folder to type in (default: the one offered; / may stand "
+                        "for \\)")
     parser.add_argument("--keys", action="store_true", help="use the keyboard alone instead of the mouse")
     parser.add_argument("--screens", help="folder for screenshots of the pages")
     parser.add_argument("--build-dir", default=os.environ.get("BUILD_DIR", os.path.join(drive.SOURCE_DIR, "build",
@@ -750,6 +758,7 @@ def main(argv=None):
     if a.scenario == "change" and a.groups == set(range(9)) and not a.add:
         a.groups, a.add = {0, 1, 2, 3, 4}, {5, 6}
     a.setup = os.path.abspath(a.setup)
+    a.dest = a.dest.replace("/", "\\") if a.dest else None
     work = tempfile.mkdtemp(prefix="wine-e2e.")
     started = time.monotonic()
     try:
