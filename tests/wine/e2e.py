@@ -166,6 +166,15 @@ class Run:
             wizard.screenshot(path)
             print("screenshot: " + path, flush=True)
 
+    def passing_shot(self, wizard, page, name):
+        """A screenshot of a page that a run passes through, when it is seen in time."""
+        if self.a.screens:
+            try:
+                wizard.wait_page(page, 3)
+                self.screenshot(wizard, name)
+            except DriveError:
+                print("no screenshot of page %s: it passed too quickly" % page, flush=True)
+
     def start(self, windows_path=SETUP_PATH):
         app = self.s.start(windows_path)
         return app, drive.Wizard(self.s, app)
@@ -212,6 +221,8 @@ class Run:
         check("Start is enabled", w.control(START).enabled)
         self.screenshot(w, "page2")
         w.press(START, keys=self.a.keys)
+        if finish:
+            self.passing_shot(w, 3, "page3")
         if not finish:
             w.wait_page(3)
             return app, w
@@ -499,7 +510,9 @@ class Run:
             self.screenshot(w, "page7-uninstaller")
             check("page 7 of the uninstaller has no Back", w.control(BACK) is None)
             w.press(START, keys=self.a.keys)
+            self.passing_shot(w, 4, "page4")
             w.wait_page("5/6", 120 + self.p.bytes_of(range(9)) / 50e6)
+            self.screenshot(w, "page6")
             check("page 6 after the uninstall run", True)
             self.quit(app, w)
             check("Uninstal.exe is still there while held", os.path.isfile(self.unix(uninstaller)))
