@@ -603,10 +603,14 @@ class Wizard:
             wait_until("group %d toggled" % g, lambda: (self.parts()[g].image in (1, 3)) == (g in wanted), 10,
                        state=self.describe)
 
-    def set_destination(self, path):
-        """Types a destination into the field and leaves it with Tab."""
+    def set_destination(self, path, keys=False):
+        """Types a destination into the field (reached by a click, or by Tab) and
+        leaves it with Tab."""
         field = wait_until("the destination field", lambda: self.control(DEST), 10)
-        self.s.input.click(*field.centre())
+        if keys:
+            self.focus(DEST)
+        else:
+            self.s.input.click(*field.centre())
         wait_until("the focus in the destination field", lambda: self.focused() == DEST, 10, state=self.describe)
         self.key("End", "shift+Home", "BackSpace")
         self.type(path)

@@ -156,6 +156,11 @@ class Run:
 
     # ---- helpers
 
+    def native(self, name):
+        """A package name (code page 1250) as the program's ANSI calls show and
+        store it in this locale: the same bytes read in Wine's ANSI code page."""
+        return name if self.cp == "cp1250" else name.encode("cp1250").decode(self.cp, "replace")
+
     def unix(self, windows_path):
         return self.wine.unix_path(windows_path)
 
@@ -215,7 +220,7 @@ class Run:
         check("the destination field shows the default folder", field.text == self.default_dest, repr(field.text))
         w.select_groups(groups, keys=self.a.keys)
         if self.a.dest:
-            w.set_destination(self.dest)
+            w.set_destination(self.dest, keys=self.a.keys)
             field = w.control(DEST)
             check("the destination field shows the typed folder", field.text == self.dest, repr(field.text))
         check("Start is enabled", w.control(START).enabled)
@@ -248,7 +253,7 @@ class Run:
         for g in sorted(groups):
             files = self.p.files({g})
             for _, name, size, listed in files:
-                path = self.unix(dest + name)
+                path = self.unix(dest + self.native(name))
                 if not os.path.isfile(path):
                     raise CheckFailed("group %d: %s is missing" % (g, name))
                 data = open(path, "rb").read()
@@ -262,7 +267,7 @@ class Run:
             check("group %d: %d files, their bytes, checksums and build time %s" %
                   (g, len(files), self.p.info["header"]["buildTime"]), True)
         for g in sorted(absent_groups):
-            present = [n for _, n, _, _ in self.p.files({g}) if os.path.exists(self.unix(dest + n))]
+            present = [n for _, n, _, _ in self.p.files({g}) if os.path.exists(self.unix(dest + self.native(n)))]
             check("group %d: not installed, none of its files present" % g, not present, ", ".join(present[:3]))
 
     def expected_uninstaller(self):
@@ -367,7 +372,7 @@ class Run:
 
     def check_nothing_else(self, groups, extra=("Uninstal.exe",)):
         root = self.unix(self.dest)
-        wanted = {n.lower() for _, n, _, _ in self.p.files(groups)} | {e.lower() for e in extra}
+        wanted = {self.native(n).lower() for _, n, _, _ in self.p.files(groups)} | {e.lower() for e in extra}
         found = []
         for folder, _, files in os.walk(root):
             for f in files:
@@ -449,9 +454,9 @@ class Run:
         # One file of a removed group changed by the user: the removal leaves it.
         changed = next((n for _, n, s, _ in self.p.files(removed) if s > 0), None)
         if changed:
-            with open(self.unix(prefix_of(self.dest) + changed), "ab") as f:
+            with open(self.unix(prefix_of(self.dest) + self.native(changed)), "ab") as f:
                 f.write(b"changed")
-        kept_stats = {n: os.stat(self.unix(prefix_of(self.dest) + n)) for _, n, _, _ in self.p.files(before & after)}
+        kept_stats = {n: os.stat(self.unix(prefix_of(self.dest) + self.native(n))) for _, n, _, _ in self.p.files(before & after)}
         record_files = {p: open(self.unix(p), "rb").read() for p, _, _, _ in self.shortcuts(user)}
         step("change: remove %s, add %s" % (sorted(removed), sorted(after - before)))
         app, w = self.menu_run(MENU_CHANGE)
@@ -464,16 +469,16 @@ class Run:
         check("page 5 after the change", True)
         self.quit(app, w)
         dest = prefix_of(self.dest)
-        gone = [n for _, n, _, _ in self.p.files(removed) if n != changed and os.path.exists(self.unix(dest + n))]
+        gone = [n for _, n, _, _ in self.p.files(removed) if n != changed and os.path.exists(self.unix(dest + self.native(n)))]
         check("removed groups %s: their unchanged files are gone" % sorted(removed), not gone, ", ".join(gone[:3]))
         if changed:
-            check("a changed file of a removed group stays (%s)" % changed, os.path.isfile(self.unix(dest + changed)))
+            check("a changed file of a removed group stays (%s)" % changed, os.path.isfile(self.unix(dest + self.native(changed))))
         empty = [d for d, subs, files in os.walk(self.unix(self.dest)) if not subs and not files]
         check("no emptied folder is left", not empty, ", ".join(empty[:3]))
         self.check_files(after - before)
         touched = [n for n, st in kept_stats.items()
                    if (lambda now: (now.st_ino, now.st_size, now.st_mtime_ns) != (st.st_ino, st.st_size, st.st_mtime_ns))
-                   (os.stat(self.unix(dest + n)))]
+                   (os.stat(self.unix(dest + self.native(n))))]
         check("files of the kept groups are untouched", not touched, ", ".join(touched[:3]))
         check("Uninstal.exe is untouched", open(self.unix(dest + "Uninstal.exe"), "rb").read() == uninstaller)
         check("the shortcuts are untouched",
@@ -535,7 +540,7 @@ class Run:
         dest = prefix_of(self.dest)
         files = self.p.files(self.a.groups)
         changed = next((n for _, n, s, _ in files if "\\" in n and s > 0), None) or files[0][1]
-        with open(self.unix(dest + changed), "r+b") as f:  # same size, new contents and time
+        with open(self.unix(dest + self.native(changed)), "r+b") as f:  # same size, new contents and time
             first = f.read(1)
             f.seek(0)
             f.write(bytes([(first[0] ^ 0xFF) if first else 0x41]))
@@ -544,9 +549,9 @@ class Run:
         open(mine, "w").write("the user's own notes\n")
         step("uninstall with a changed file (%s) and a file of the user's own" % changed)
         self.uninstall_menu()
-        check("the changed file stays", os.path.isfile(self.unix(dest + changed)))
+        check("the changed file stays", os.path.isfile(self.unix(dest + self.native(changed))))
         check("the user's file and its folder stay", open(mine).read() == "the user's own notes\n")
-        rest = [n for _, n, _, _ in files if n != changed and os.path.exists(self.unix(dest + n))]
+        rest = [n for _, n, _, _ in files if n != changed and os.path.exists(self.unix(dest + self.native(n)))]
         check("every other installed file is gone", not rest, ", ".join(rest[:3]))
         check("Uninstal.exe is gone", not os.path.exists(self.unix(dest + "Uninstal.exe")))
         empty = [d for d, subs, fs in os.walk(self.unix(self.dest)) if not subs and not fs]
@@ -563,12 +568,12 @@ class Run:
         order = self.extraction_order()
         dest = prefix_of(self.dest)
         for _, name, size, listed in order[:upto + 1]:
-            path = self.unix(dest + name)
+            path = self.unix(dest + self.native(name))
             ok = os.path.isfile(path) and checksum(open(path, "rb").read()) == listed
             if not ok:
                 raise CheckFailed("%s, unpacked before the stop, is missing or damaged" % name)
         check("the %d files unpacked before the stop are kept, sound" % (upto + 1), True)
-        later = [n for _, n, _, _ in order[upto + 1:] if os.path.exists(self.unix(dest + n))]
+        later = [n for _, n, _, _ in order[upto + 1:] if os.path.exists(self.unix(dest + self.native(n)))]
         check("no file after the stop is there", not later, ", ".join(later[:3]))
 
     def check_no_record(self):
@@ -581,7 +586,7 @@ class Run:
     def index_of_line(self, text):
         dest = prefix_of(self.dest)
         for i, (_, name, _, _) in enumerate(self.extraction_order()):
-            if dest + name == text:
+            if dest + self.native(name) == text:
                 return i
         return None
 
@@ -635,7 +640,7 @@ class Run:
         index = [n for _, n, _, _ in order].index(name)
         app, w = self.fresh_install(self.a.groups, finish=False)
         box = w.wait_box(self.install_timeout(self.a.groups))
-        path = prefix_of(self.dest) + name
+        path = prefix_of(self.dest) + self.native(name)
         check("the damaged box: %r" % box.caption,
               box.caption == self.t["damaged_caption"] and
               box.text == self.t["damaged_text"].format(path=path) and set(box.buttons) == {IDOK}, repr(box))

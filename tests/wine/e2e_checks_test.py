@@ -40,6 +40,15 @@ with drive.Session(BUILD_DIR, locale="en_US.UTF-8") as s:
     dest = run.dest
     unix_dest = os.path.join(s.wine.prefix, "drive_c", "Program Files", "Tovan")
     subprocess.run([PKGTOOL, "extract", setup, unix_dest, "--groups", ",".join(map(str, sorted(GROUPS)))], check=True)
+    # The program's ANSI calls store code page 1250 names in Wine's ANSI code page.
+    for _, name, _, _ in package.files(GROUPS):
+        old, new = (os.path.join(unix_dest, *n.split("\\")) for n in (name, run.native(name)))
+        if old != new:
+            os.makedirs(os.path.dirname(new), exist_ok=True)
+            os.rename(old, new)
+    for folder, subs, files in sorted(os.walk(unix_dest), reverse=True):
+        if not subs and not files:
+            os.rmdir(folder)
     stamp = os.stat(package.extracted(package.files(GROUPS)[0][1])).st_mtime_ns
     uninstaller = os.path.join(unix_dest, "Uninstal.exe")
     open(uninstaller, "wb").write(run.expected_uninstaller())
@@ -79,8 +88,8 @@ with drive.Session(BUILD_DIR, locale="en_US.UTF-8") as s:
     got = verdict()
     report("a sound installation passes every check", got is None, got)
 
-    some_file = os.path.join(unix_dest, *package.files({1})[0][1].split("\\"))
-    big = os.path.join(unix_dest, "ZVUKY", "BOUŘKA.WAV")
+    some_file = os.path.join(unix_dest, *run.native(package.files({1})[0][1]).split("\\"))
+    big = os.path.join(unix_dest, "ZVUKY", run.native("BOUŘKA.WAV"))
 
     def flip(path):
         data = bytearray(open(path, "rb").read())
@@ -95,7 +104,7 @@ with drive.Session(BUILD_DIR, locale="en_US.UTF-8") as s:
 
     # (fault, make it, undo it, words the failure must contain)
     faults = [
-        ("a flipped byte in an installed file", lambda: flip(big), lambda: flip(big), "BOUŘKA.WAV differs"),
+        ("a flipped byte in an installed file", lambda: flip(big), lambda: flip(big), "differs"),
         ("a time stamp one second off", lambda: touch(some_file, 10**9), lambda: touch(some_file, -10**9),
          "not stamped"),
         ("a missing file", lambda: shutil.move(some_file, work + "/moved"), lambda: shutil.move(work + "/moved",
@@ -121,7 +130,7 @@ with drive.Session(BUILD_DIR, locale="en_US.UTF-8") as s:
         got = verdict()
         report("caught: " + name, got is not None and words in got, got)
         undo()
-    other = os.path.join(unix_dest, *package.files({2})[0][1].split("\\"))
+    other = os.path.join(unix_dest, *run.native(package.files({2})[0][1]).split("\\"))
     os.makedirs(os.path.dirname(other), exist_ok=True)
     open(other, "w").close()
     got = verdict()
