@@ -402,7 +402,8 @@ class Box:
         self.controls = session.probe.controls(window.hwnd)
         statics = [c for c in self.controls if c.cls.lower() == "static" and c.text]
         self.text = statics[0].text if statics else ""
-        self.buttons = {c.id: c.text.replace("&", "") for c in self.controls if c.cls.lower() == "button"}
+        self.buttons = {c.id: c.text.replace("&", "") for c in self.controls
+                        if c.cls.lower() == "button" and c.visible}
 
     def press(self, button_id):
         """Clicks the box's button with the given dialog id."""
