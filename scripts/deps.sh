@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev
   zlib1g-dev liblz4-dev
   imagemagick fonts-dejavu-core
+  xdotool osslsigncode openssl
 )
 
 need_root() {

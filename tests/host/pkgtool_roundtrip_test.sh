@@ -130,7 +130,19 @@ for pair in "src0 out0" "src3 out3"; do
 done
 want=$(date -d "2023-07-15 12:05:09 UTC" +%s)
 [ "$(stat -c %Y "out0/příliš žluťoučký.txt")" = "$want" ] || fail "the build time is not taken as local time"
-[ -z "$(find out0 out3 -name '*.part*')" ] || fail "temporary files left"
+[ -z "$(find out0 out3 -name '.pkgtool-*')" ] || fail "temporary files left"
+
+# ---- a name whose last part has the 255 bytes a Linux file system allows: the
+# temporary file must not lengthen it
+long=$(printf 'L%.0s' $(seq 251)).txt
+mkdir -p srclong/sub
+echo long > "srclong/$long"
+echo short > srclong/sub/x.txt
+"$pkgtool" build --stub stub.exe --out long.exe --group 1=srclong --time "$build_time"
+"$pkgtool" extract long.exe outlong
+cmp -s "srclong/$long" "outlong/$long" || fail "the file with a 255-byte name was not extracted"
+cmp -s srclong/sub/x.txt outlong/sub/x.txt || fail "the file beside it was not extracted"
+[ -z "$(find outlong -name '.pkgtool-*')" ] || fail "temporary files left"
 
 # ---- a damaged stream byte: verify names the file, extract stops there and leaves no partial file
 python3 - setup.exe list.json <<'EOF'
@@ -149,7 +161,7 @@ first=$(grep -m1 "damaged: " verify.txt | sed 's/.*damaged: //')
 grep -qF "$first" err.txt || fail "extract does not name the first damaged file $first"
 [ ! -e "outd/${first//\\//}" ] || fail "the damaged file was left behind"
 [ -d outd/doc ] || fail "extract did not get as far as the damaged file"
-[ -z "$(find outd -name '*.part*')" ] || fail "temporary files left"
+[ -z "$(find outd -name '.pkgtool-*')" ] || fail "temporary files left"
 if "$pkgtool" verify damaged.exe --json > verify.json; then fail "verify --json passed a damaged stream"; fi
 python3 -c 'import json,sys; j=json.load(open("verify.json")); assert not j["ok"] and j["groups"][0]["ok"] and j["groups"][3]["damaged"]' ||
   fail "verify --json"

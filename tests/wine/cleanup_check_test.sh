@@ -56,46 +56,13 @@ echo "ok: every broken copy rejected"
 
 # The setup program's resources, walked from the PE header: exactly one "EXE"
 # resource, id 582, whose data is the built cleanup program.
-python3 - "$BUILD_DIR/app/setup.exe" "$CLEANUP_EXE" <<'PY' || fail "setup.exe does not carry cleanup.exe as EXE 582"
-import struct, sys
+python3 - "$BUILD_DIR/app/setup.exe" "$CLEANUP_EXE" "$SOURCE_DIR/tests/wine" <<'PY' || fail "setup.exe does not carry cleanup.exe as EXE 582"
+import sys
+sys.path.insert(0, sys.argv[3])
+import peinfo
 setup = open(sys.argv[1], "rb").read()
 cleanup = open(sys.argv[2], "rb").read()
-pe = struct.unpack_from("<I", setup, 0x3c)[0]
-count, = struct.unpack_from("<H", setup, pe + 6)
-optional_size, = struct.unpack_from("<H", setup, pe + 20)
-optional = pe + 24
-rsrc_rva, = struct.unpack_from("<I", setup, optional + 96 + 2 * 8)
-sections = []
-for i in range(count):
-    vsize, va, raw_size, raw = struct.unpack_from("<IIII", setup, optional + optional_size + 40 * i + 8)
-    sections.append((va, max(vsize, raw_size), raw))
-
-def offset(rva):
-    for va, size, raw in sections:
-        if va <= rva < va + size:
-            return raw + rva - va
-    sys.exit("RVA %#x outside the sections" % rva)
-
-base = offset(rsrc_rva)
-
-def entries(directory):
-    named, ids = struct.unpack_from("<HH", setup, base + directory + 12)
-    for i in range(named + ids):
-        name, value = struct.unpack_from("<II", setup, base + directory + 16 + 8 * i)
-        if name & 0x80000000:
-            at = base + (name & 0x7fffffff)
-            length, = struct.unpack_from("<H", setup, at)
-            name = setup[at + 2:at + 2 + 2 * length].decode("utf-16-le")
-        yield name, value & 0x7fffffff
-
-found = []
-for kind, names in entries(0):
-    if kind != "EXE":
-        continue
-    for name, languages in entries(names):
-        for language, leaf in entries(languages):
-            rva, size = struct.unpack_from("<II", setup, base + leaf)
-            found.append((name, setup[offset(rva):offset(rva) + size]))
+found = peinfo.resources(setup, "EXE")
 print("EXE resources in setup.exe:", [(name, len(data)) for name, data in found])
 sys.exit(0 if found == [(582, cleanup)] else 1)
 PY

@@ -43,9 +43,13 @@ std::string Errno() { return strerror(errno); }
 
 OutputFile::OutputFile(const std::string& path, mode_t mode) : path_(path) {
   if (path.size() >= sizeof pendingTemp - 16) Fail("path too long: " + path);
-  std::vector<char> name(path.begin(), path.end());
-  const char suffix[] = ".partXXXXXX";
-  name.insert(name.end(), suffix, suffix + sizeof suffix);
+  // A short name of its own in the target's folder: a suffix on the target's
+  // name would break a name that is already as long as the file system allows.
+  size_t slash = path.rfind('/');
+  std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  std::string pattern = folder + ".pkgtool-XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back(0);
   fd_ = mkstemp(name.data());
   if (fd_ < 0) Fail("cannot create " + path + ": " + Errno());
   temp_ = name.data();

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <string>
 
-// A file written under a temporary name beside its final path and renamed into
+// A file written under a short temporary name in its final folder and renamed into
 // place by Commit. Until then, any failure, a destructor run or an interrupt
 // (SIGINT, SIGTERM, SIGHUP) removes the temporary file.
 class OutputFile {
