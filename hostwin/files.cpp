@@ -169,6 +169,10 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, 
       SetLastError(5);
       return INVALID_HANDLE_VALUE;
     }
+    if ((access & GENERIC_WRITE) && faults.lockedPath == path) {
+      SetLastError(32);  // ERROR_SHARING_VIOLATION
+      return INVALID_HANDLE_VALUE;
+    }
   }
   int fd = open(path.c_str(), flags | O_CLOEXEC, 0644);
   if (fd < 0) {
@@ -373,6 +377,10 @@ static bool FillFindData(FindObject* find, LPWIN32_FIND_DATAA data) {
     if (lstat((find->folder + name).c_str(), &st) != 0) continue;
     std::memset(data, 0, sizeof *data);
     data->dwFileAttributes = AttributesOf(st);
+    // A symbolic link to a folder stands for a junction: a folder that is a reparse point.
+    struct stat target;
+    if (S_ISLNK(st.st_mode) && stat((find->folder + name).c_str(), &target) == 0 && S_ISDIR(target.st_mode))
+      data->dwFileAttributes = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
     data->ftCreationTime = FromTimespec(st.st_mtim);
     data->ftLastAccessTime = FromTimespec(st.st_atim);
     data->ftLastWriteTime = FromTimespec(st.st_mtim);
