@@ -102,6 +102,15 @@ class InstallTest : public EngineTest {
 
   std::string PathOf(const std::string& name) const { return std::string(kDest) + "\\" + name; }
 
+  // The next case of a table starts from an empty destination and registry.
+  void NextCase() {
+    std::filesystem::remove_all(HostOf(kDest));
+    HostResetRegistry();
+    HostMessageBoxes().clear();
+    HostFaults() = HostFileFaults();
+    Recorded() = RunRecord();
+  }
+
   void ExpectNoRecord() {
     EXPECT_FALSE(RegHas(kVersionKey, "Path"));
     EXPECT_FALSE(RegHas(kProductKey, "LastPath"));
@@ -180,9 +189,7 @@ TEST_F(InstallTest, ChangeModeRemovesDeselectedAndAddsSelectedGroups) {
   Bytes oldUninstaller = SampleBytes(100, 99);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::filesystem::remove_all(HostOf(kDest));
-    HostResetRegistry();
-    Recorded() = RunRecord();
+    NextCase();
     PlaceInstalled(kDest, c.installed);
     Write(PathOf("Uninstal.exe"), oldUninstaller);
     HostRegSetText(HKEY_LOCAL_MACHINE, kVersionKey, "User", "C:\\Old user folder");
@@ -343,11 +350,7 @@ TEST_F(InstallTest, FailuresMidGroupKeepEarlierFiles) {
   BuildSetup();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::filesystem::remove_all(HostOf(kDest));
-    HostResetRegistry();
-    HostMessageBoxes().clear();
-    HostFaults() = HostFileFaults();
-    Recorded() = RunRecord();
+    NextCase();
     czech = c.czech;
     c.arrange(*this);
     bool shortWrite = c.shortWrite;
@@ -408,10 +411,7 @@ TEST_F(InstallTest, DamagedStreamDeletesTheFileItBreaks) {
   for (int czechText : {0, 1})
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.what) + (czechText ? ", Czech" : ""));
-      std::filesystem::remove_all(HostOf(kDest));
-      HostMessageBoxes().clear();
-      HostFaults() = HostFileFaults();
-      Recorded() = RunRecord();
+      NextCase();
       czech = czechText;
       streams[0] = c.stream(a, b);
       BuildSetup();
@@ -449,10 +449,7 @@ TEST_F(InstallTest, SetupFileThatCannotBeOpenedAsksTwiceThenTriesAgain) {
   std::string setup = HostOf("C:\\Setup\\Setup.exe"), away = setup + ".away";
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.answers));
-    std::filesystem::remove_all(HostOf(kDest));
-    HostResetRegistry();
-    HostMessageBoxes().clear();
-    Recorded() = RunRecord();
+    NextCase();
     std::filesystem::rename(setup, away);
     HostScriptMessageBoxes(c.answers);
     int restoreAt = c.restoreAtBox;
@@ -497,10 +494,7 @@ TEST_F(InstallTest, StreamReadErrorsRetryOrCancel) {
   BuildSetup();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::filesystem::remove_all(HostOf(kDest));
-    HostResetRegistry();
-    HostMessageBoxes().clear();
-    Recorded() = RunRecord();
+    NextCase();
     std::string failAt = c.failAt;
     Recorded().onFileName = [failAt](const std::string& name) {
       if (name == failAt) HostFaults().failRead = 1;
@@ -603,10 +597,7 @@ TEST_F(InstallTest, UninstallerImage) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.packageOffset);
-    std::filesystem::remove_all(HostOf(kDest));
-    HostResetRegistry();
-    HostFaults() = HostFileFaults();
-    Recorded() = RunRecord();
+    NextCase();
     fixture.packageOffset = c.packageOffset;
     BuildSetup();
     // A read-only copy of an earlier installation is replaced.
