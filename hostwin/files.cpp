@@ -23,6 +23,7 @@ namespace {
 
 int64_t localOffset = 0;  // local time - UTC, 100 ns units
 std::map<char, std::string> driveRoots;
+char currentDrive = 0;
 std::string tempPath = "/tmp/";
 HostFileFaults faults;
 
@@ -104,6 +105,9 @@ bool Fail(int& counter) {
 
 std::string HostPath(const char* windowsPath) {
   std::string p = windowsPath ? windowsPath : "";
+  // "\x" is x at the root of the current drive, when a test has set one.
+  if (currentDrive && p.size() >= 1 && p[0] == '\\' && (p.size() == 1 || p[1] != '\\'))
+    p = std::string(1, currentDrive) + ":" + p;
   for (char& c : p)
     if (c == '\\') c = '/';
   if (p.size() >= 2 && p[1] == ':' && std::isalpha(static_cast<unsigned char>(p[0]))) {
@@ -122,6 +126,7 @@ void HostSetDriveRoot(char drive, const std::string& folder) {
   driveRoots[static_cast<char>(std::toupper(static_cast<unsigned char>(drive)))] = folder;
 }
 
+void HostSetCurrentDrive(char drive) { currentDrive = drive; }
 void HostSetTempPath(const std::string& path) { tempPath = path; }
 void HostSetLocalTimeOffset(int64_t offset100ns) { localOffset = offset100ns; }
 HostFileFaults& HostFaults() { return faults; }
@@ -136,6 +141,7 @@ void HostCloseAllFiles() {
 void HostResetFiles() {
   localOffset = 0;
   driveRoots.clear();
+  currentDrive = 0;
   tempPath = "/tmp/";
   faults = HostFileFaults();
 }

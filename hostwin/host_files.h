@@ -7,6 +7,8 @@
 std::string HostPath(const char* windowsPath);
 // Paths "X:\..." map below this folder.
 void HostSetDriveRoot(char drive, const std::string& folder);
+// Paths "\..." then lie on this drive (0, the default: they are host paths).
+void HostSetCurrentDrive(char drive);
 // What GetTempPathA reports (a Windows-style path ending in a separator).
 void HostSetTempPath(const std::string& path);
 

@@ -92,6 +92,7 @@ void EngineTest::SetUp() {
   HostSetDriveRoot('C', root + "/c");
   HostSetDriveRoot('D', root + "/d");
   HostSetDriveRoot('Q', root + "/missing/q");  // a drive that is not there
+  HostSetCurrentDrive('C');
   HostSetLocalTimeOffset(kLocalOffset);
   MakeFolder("C:\\Temp");
   HostSetTempPath("C:\\Temp\\");
@@ -214,8 +215,9 @@ std::vector<std::string> Below(const std::string& host, bool folders) {
   std::error_code ec;
   if (!fs::is_directory(host, ec)) return found;
   for (auto it = fs::recursive_directory_iterator(host); it != fs::recursive_directory_iterator(); ++it) {
-    if (it->is_directory() != folders) continue;
-    std::string name = fs::relative(it->path(), host).string();
+    bool folder = it->is_directory() && !it->is_symlink();
+    if (folder != folders) continue;
+    std::string name = it->path().lexically_relative(host).string();
     std::replace(name.begin(), name.end(), '/', '\\');
     found.push_back(name);
   }
