@@ -2,6 +2,7 @@
 #include "hostwin/host_files.h"
 #include "hostwin/host_memory.h"
 #include "hostwin/host_registry.h"
+#include "hostwin/host_shell.h"
 
 void HostResetAll() {
   HostResetKernel();
@@ -10,4 +11,5 @@ void HostResetAll() {
   HostResetFiles();
   HostResetRegistry();
   HostResetMemoryFaults();
+  HostResetShell();
 }

@@ -23,6 +23,7 @@ namespace {
 
 int64_t localOffset = 0;  // local time - UTC, 100 ns units
 std::map<char, std::string> driveRoots;
+char currentDrive = 0;
 std::string tempPath = "/tmp/";
 HostFileFaults faults;
 
@@ -104,6 +105,9 @@ bool Fail(int& counter) {
 
 std::string HostPath(const char* windowsPath) {
   std::string p = windowsPath ? windowsPath : "";
+  // "\x" is x at the root of the current drive, when a test has set one.
+  if (currentDrive && p.size() >= 1 && p[0] == '\\' && (p.size() == 1 || p[1] != '\\'))
+    p = std::string(1, currentDrive) + ":" + p;
   for (char& c : p)
     if (c == '\\') c = '/';
   if (p.size() >= 2 && p[1] == ':' && std::isalpha(static_cast<unsigned char>(p[0]))) {
@@ -122,6 +126,7 @@ void HostSetDriveRoot(char drive, const std::string& folder) {
   driveRoots[static_cast<char>(std::toupper(static_cast<unsigned char>(drive)))] = folder;
 }
 
+void HostSetCurrentDrive(char drive) { currentDrive = drive; }
 void HostSetTempPath(const std::string& path) { tempPath = path; }
 void HostSetLocalTimeOffset(int64_t offset100ns) { localOffset = offset100ns; }
 HostFileFaults& HostFaults() { return faults; }
@@ -136,6 +141,7 @@ void HostCloseAllFiles() {
 void HostResetFiles() {
   localOffset = 0;
   driveRoots.clear();
+  currentDrive = 0;
   tempPath = "/tmp/";
   faults = HostFileFaults();
 }
@@ -167,6 +173,10 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, 
     // A read-only file cannot be opened for writing, even by its owner.
     if ((access & GENERIC_WRITE) && !(st.st_mode & S_IWUSR)) {
       SetLastError(5);
+      return INVALID_HANDLE_VALUE;
+    }
+    if ((access & GENERIC_WRITE) && faults.lockedPath == path) {
+      SetLastError(32);  // ERROR_SHARING_VIOLATION
       return INVALID_HANDLE_VALUE;
     }
   }
@@ -373,6 +383,10 @@ static bool FillFindData(FindObject* find, LPWIN32_FIND_DATAA data) {
     if (lstat((find->folder + name).c_str(), &st) != 0) continue;
     std::memset(data, 0, sizeof *data);
     data->dwFileAttributes = AttributesOf(st);
+    // A symbolic link to a folder stands for a junction: a folder that is a reparse point.
+    struct stat target;
+    if (S_ISLNK(st.st_mode) && stat((find->folder + name).c_str(), &target) == 0 && S_ISDIR(target.st_mode))
+      data->dwFileAttributes = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
     data->ftCreationTime = FromTimespec(st.st_mtim);
     data->ftLastAccessTime = FromTimespec(st.st_atim);
     data->ftLastWriteTime = FromTimespec(st.st_mtim);

@@ -25,6 +25,9 @@ struct HostMessageBox {
 };
 void HostScriptMessageBoxes(std::vector<int> answers);
 std::vector<HostMessageBox>& HostMessageBoxes();
+// Called with every box after it is recorded and before it is answered, so that a
+// test can act while the user looks at it (put a missing file back, say).
+void HostSetMessageBoxHook(std::function<void(const HostMessageBox&)> hook);
 
 // Local time = UTC + this offset, in 100 ns units (FileTimeToLocalFileTime and
 // LocalFileTimeToFileTime).

@@ -7,11 +7,14 @@
 std::string HostPath(const char* windowsPath);
 // Paths "X:\..." map below this folder.
 void HostSetDriveRoot(char drive, const std::string& folder);
+// Paths "\..." then lie on this drive (0, the default: they are host paths).
+void HostSetCurrentDrive(char drive);
 // What GetTempPathA reports (a Windows-style path ending in a separator).
 void HostSetTempPath(const std::string& path);
 
 // Faults: a counter n > 0 makes the n-th following call of that kind fail
-// (counting down; 0 means no fault). lockedPath cannot be deleted.
+// (counting down; 0 means no fault). lockedPath (a host path) is in use, as a
+// running program's file: it can be neither deleted nor opened for writing.
 struct HostFileFaults {
   int failCreate = 0;
   int failRead = 0;

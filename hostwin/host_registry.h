@@ -31,5 +31,10 @@ void HostRegFailCreates(bool fail);
 // Key handles opened or created and not closed yet.
 int HostRegOpenHandleCount();
 
+// Every change made through the advapi32 calls, in order: "set KEY NAME=TEXT"
+// (a REG_SZ value without its terminating zero), "delete KEY NAME", "delete KEY".
+// KEY is the key's lower-case name with its root as "HKLM" or "HKCU".
+std::vector<std::string>& HostRegJournal();
+
 // Empties the registry, closes forgotten handles and turns the faults off.
 void HostResetRegistry();

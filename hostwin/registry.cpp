@@ -35,6 +35,7 @@ std::set<OpenKey*>& Handles() {
 
 bool failOpens = false;
 bool failCreates = false;
+std::vector<std::string> journal;
 
 std::string Lower(const std::string& s) {
   std::string out = s;
@@ -113,6 +114,12 @@ KeyData* FindKey(HKEY root, const std::string& path) {
 
 std::string ValueKey(LPCSTR valueName) { return Lower(valueName ? valueName : ""); }
 
+std::string Shown(const std::string& name) {
+  if (name.compare(0, 9, "#80000002") == 0) return "HKLM" + name.substr(9);
+  if (name.compare(0, 9, "#80000001") == 0) return "HKCU" + name.substr(9);
+  return name;
+}
+
 }  // namespace
 
 // ---- test controls
@@ -152,6 +159,7 @@ void HostRegDeleteKeyTree(HKEY root, const std::string& path) {
 void HostRegFailOpens(bool fail) { failOpens = fail; }
 void HostRegFailCreates(bool fail) { failCreates = fail; }
 int HostRegOpenHandleCount() { return static_cast<int>(Handles().size()); }
+std::vector<std::string>& HostRegJournal() { return journal; }
 
 void HostResetRegistry() {
   Keys().clear();
@@ -159,6 +167,7 @@ void HostResetRegistry() {
   Handles().clear();
   failOpens = false;
   failCreates = false;
+  journal.clear();
 }
 
 // ---- advapi32
@@ -221,6 +230,9 @@ LONG RegSetValueExA(HKEY key, LPCSTR valueName, DWORD, DWORD type, const BYTE* d
   if (keyIt == Keys().end()) return 1018;
   if (dataSize && !data) return 998;  // ERROR_NOACCESS
   std::vector<uint8_t> bytes(data, data + dataSize);
+  std::string shown = "set " + Shown(open->name) + " " + (valueName ? valueName : "") + "=";
+  if (type == REG_SZ && !bytes.empty()) shown.append(bytes.begin(), bytes.end() - 1);
+  journal.push_back(shown);
   keyIt->second.values[ValueKey(valueName)] = HostRegValue{type, std::move(bytes)};
   return ERROR_SUCCESS;
 }
@@ -231,7 +243,9 @@ LONG RegDeleteValueA(HKEY key, LPCSTR valueName) {
   if (!(open->access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
   auto keyIt = Keys().find(open->name);
   if (keyIt == Keys().end()) return 1018;
-  return keyIt->second.values.erase(ValueKey(valueName)) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+  if (!keyIt->second.values.erase(ValueKey(valueName))) return ERROR_FILE_NOT_FOUND;
+  journal.push_back("delete " + Shown(open->name) + " " + (valueName ? valueName : ""));
+  return ERROR_SUCCESS;
 }
 
 LONG RegDeleteKeyA(HKEY key, LPCSTR subKey) {
@@ -244,6 +258,7 @@ LONG RegDeleteKeyA(HKEY key, LPCSTR subKey) {
   for (const auto& entry : Keys())
     if (entry.first.compare(0, below.size(), below) == 0) return ERROR_ACCESS_DENIED;
   Keys().erase(name);
+  journal.push_back("delete " + Shown(name));
   return ERROR_SUCCESS;
 }
 

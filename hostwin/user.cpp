@@ -36,12 +36,14 @@ int CopyTruncated(const std::string& from, LPSTR to, int maxCount) {
 std::vector<int> boxAnswers;
 std::vector<HostMessageBox> boxes;
 std::function<void()> pumpHook;
+std::function<void(const HostMessageBox&)> boxHook;
 
 }  // namespace
 
 void HostScriptMessageBoxes(std::vector<int> answers) { boxAnswers = std::move(answers); }
 std::vector<HostMessageBox>& HostMessageBoxes() { return boxes; }
 void HostSetPumpHook(std::function<void()> hook) { pumpHook = std::move(hook); }
+void HostSetMessageBoxHook(std::function<void(const HostMessageBox&)> hook) { boxHook = std::move(hook); }
 
 HWND HostCreateWindow(const std::string& className, const std::string& text, HWND parent, int id) {
   auto window = std::make_unique<HostWindow>(HostWindow{className, text, parent, id});
@@ -62,10 +64,15 @@ void HostResetUser() {
   boxAnswers.clear();
   boxes.clear();
   pumpHook = nullptr;
+  boxHook = nullptr;
 }
 
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   boxes.push_back({owner, text ? text : "", caption ? caption : "", type});
+  if (boxHook) {
+    HostMessageBox shown = boxes.back();  // the hook may show boxes of its own
+    boxHook(shown);
+  }
   if (!boxAnswers.empty()) {
     int answer = boxAnswers.front();
     boxAnswers.erase(boxAnswers.begin());

@@ -9,3 +9,4 @@
 #include "hostwin/win_registry.h"
 #include "hostwin/win_user.h"
 #include "hostwin/win_gdi.h"
+#include "hostwin/win_shell.h"

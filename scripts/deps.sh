@@ -8,7 +8,7 @@ packages=(
   wine wine64 wine32:i386 xvfb xauth x11-utils locales
   clang-14 libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev
-  zlib1g-dev liblz4-dev
+  zlib1g-dev liblz4-dev zip unzip
   imagemagick fonts-dejavu-core
   xdotool osslsigncode openssl
 )

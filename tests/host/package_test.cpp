@@ -60,6 +60,50 @@ TEST(PackageChecksum, AddsEachByteAndRotatesLeft) {
   EXPECT_EQ(ChecksumBytes(ChecksumBytes(0, abc, 1), abc + 1, 2), 0x556u) << "runs on over pieces";
 }
 
+// ChecksumBytes takes eight bytes at a time; it must agree with the step rule
+// everywhere, above all where a sum carries out of bit 31 at some step.
+TEST(PackageChecksum, ManyBytesAgreeWithTheStepByStepRule) {
+  uint64_t state = 88172645463325252ull;
+  auto next = [&state] {
+    state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+    return state;
+  };
+  // A start from which the sum carries out of bit 31 at step `at`, and at no
+  // step before: the steps undone from a value that carries (0 when none fits).
+  auto carryingStart = [&next](const uint8_t* bytes, int at) -> uint32_t {
+    if (bytes[at] == 0) return 0;
+    uint32_t x = 0xFFFFFFFFu - static_cast<uint32_t>(next() % bytes[at]);
+    for (int j = at - 1; j >= 0; j--) {
+      uint32_t before = (x >> 1) | (x << 31);
+      if (before < bytes[j]) return 0;
+      x = before - bytes[j];
+    }
+    return x;
+  };
+  int carrying = 0;
+  for (int n = 0; n < 400000; n++) {
+    uint8_t bytes[19];
+    uint64_t bits = next();
+    for (int k = 0; k < 19; k++) {
+      uint8_t random = static_cast<uint8_t>(bits >> (8 * (k % 8))) ^ static_cast<uint8_t>(k * 37);
+      bytes[k] = n % 4 == 0 ? 0xFF : n % 4 == 1 ? (random & 7) : n % 4 == 2 ? random : (random | 0xF0);
+    }
+    int count = static_cast<int>(next() % 20);
+    uint32_t sum = static_cast<uint32_t>(next());
+    if (n % 4 == 1) sum = static_cast<uint32_t>(next() % 70000);  // just above zero
+    // Eight steps at once sum past 2^32 without a carry in any step.
+    if (n % 4 == 3) sum = (sum | 0x00FFFE00u) & ~0x01000000u;
+    if (n % 4 == 2 && count > 0) {
+      uint32_t start = carryingStart(bytes, static_cast<int>(next() % count));
+      if (start != 0) sum = start, carrying++;
+    }
+    uint32_t expected = sum;
+    for (int k = 0; k < count; k++) expected = ChecksumStep(expected, bytes[k]);
+    ASSERT_EQ(ChecksumBytes(sum, bytes, count), expected) << std::hex << "from " << sum << ", " << std::dec << count;
+  }
+  EXPECT_GT(carrying, 40000) << "starts that carry are well represented";
+}
+
 TEST_F(PackageReaderTest, SoundPackageFillsHeaderLocationAndLists) {
   SetupFixture f;
   f.peOffset = 0xF0;

@@ -6,8 +6,6 @@
 #include <filesystem>
 #include <fstream>
 
-namespace {
-
 uint32_t ChecksumOver(uint32_t sum, const uint8_t* p, size_t n) {
   for (size_t i = 0; i < n; i++) {
     sum += p[i];
@@ -15,6 +13,8 @@ uint32_t ChecksumOver(uint32_t sum, const uint8_t* p, size_t n) {
   }
   return sum;
 }
+
+namespace {
 
 void PutBytes(std::vector<uint8_t>& bytes, size_t pos, const void* data, size_t n) {
   if (n == 0) return;

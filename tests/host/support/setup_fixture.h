@@ -64,6 +64,9 @@ struct SetupFixture {
 // up to 512) with the ".setupd" sizes, SizeOfImage and Subsystem patched.
 std::vector<uint8_t> UninstallerImage(const std::vector<uint8_t>& setupFile, const SetupFixture& fixture);
 
+// The package checksum, byte by byte as the rule is written.
+uint32_t ChecksumOver(uint32_t sum, const uint8_t* p, size_t n);
+
 uint32_t Le32(const std::vector<uint8_t>& bytes, size_t pos);
 void PutLe16(std::vector<uint8_t>& bytes, size_t pos, uint16_t value);
 void PutLe32(std::vector<uint8_t>& bytes, size_t pos, uint32_t value);

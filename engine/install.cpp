@@ -1,0 +1,324 @@
+// The install run: the removal pass of change mode, the uninstaller image of a
+// first installation, and the extraction of every selected group that is not
+// installed yet, file by file straight from the decoder's work area.
+#include "engine/install.h"
+
+#include "core/appstate.h"
+#include "core/memory.h"
+#include "core/registry.h"
+#include "core/startup.h"
+#include "engine/record.h"
+#include "engine/runs.h"
+#include "engine/runview.h"
+#include "engine/uninstaller_image.h"
+#include "package/decoder.h"
+#include "package/package.h"
+
+namespace {
+
+bool ToRemove(const GroupEntry& group) { return group.installed && !group.selected; }
+bool ToUnpack(const GroupEntry& group) { return group.selected && !group.installed; }
+
+// ---- the removal pass
+
+// Removes the folders that the deletion of path has emptied, from the file's own
+// folder upwards; the destination folder itself stays.
+void RemoveEmptiedFolders(const Text& path) {
+  Text folder = path;
+  for (;;) {
+    int cut = folder.FindLastChar('\\');
+    if (cut < 0) return;
+    folder = folder.Left(cut);
+    if (folder.Length() <= destFolder.Length()) return;
+    if (!RemoveDirectoryA(folder.Data())) return;
+  }
+}
+
+void RemoveInstalledFile(const Text& prefix, const FileEntry& entry) {
+  Text path = EntryPath(prefix, entry);
+  WIN32_FIND_DATAA found;
+  HANDLE find = FindFirstFileA(path.Data(), &found);
+  if (find == INVALID_HANDLE_VALUE) return;
+  runView.setFileName(path);
+  if (IsUnchangedFile(found, entry.size)) {
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesA(path.Data(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileA(path.Data());
+    RemoveEmptiedFolders(path);
+  }
+  FindClose(find);
+}
+
+void RemoveDeselectedGroups(const Text& prefix) {
+  uint64_t total = 0;
+  for (int g = 0; g < kGroupCount; g++)
+    if (ToRemove(currentGroups[g])) total += packageHeader.groups[g].fileCount;
+  if (total != 0) {
+    runView.setStatus(Text::FromCString(ChooseCString("Probíhá odinstalování částí aplikace Vimo ...",
+                                                      "Proceeding uninstallation of the Tovan application parts ...")));
+    uint64_t done = 0;
+    for (int g = 0; g < kGroupCount; g++) {
+      if (!ToRemove(currentGroups[g])) continue;
+      WriteRegText(versionKey, Text::FromCString("Group") + static_cast<char>('0' + g), Text::FromCString("0"));
+      currentGroups[g].installed = 0;
+      ListWalk walk = WalkGroupList(g);
+      FileEntry entry;
+      while (NextEntry(walk, &entry)) {
+        RemoveInstalledFile(prefix, entry);
+        ShowProgress(++done, total);
+      }
+    }
+  }
+  runView.setStatus(Text::FromCString(ChooseCString("Probíhá přiinstalování částí aplikace Vimo ...",
+                                                    "Proceeding add-installation of the Tovan application parts ...")));
+}
+
+// ---- the boxes
+
+void ShowError(const Text& text, const char* czechCaption, const char* englishCaption) {
+  MessageBoxA(mainWindow, text.Data(), ChooseCString(czechCaption, englishCaption), MB_ICONERROR | MB_OK);
+}
+
+void ReportCreateError(const Text& path) {
+  ShowError(ChooseCString("Chyba - nelze vytvořit cílový soubor\n\n", "Error - could not create destination file\n\n") +
+                path +
+                ChooseCString("\n\nInstalace nemůže dále pokračovat a bude přerušena. Důvodem může být:\n"
+                              "   - přepisovaný cílový program EXE je spuštěn\n"
+                              "   - přepisovaný cílový soubor je otevřen některým programem\n"
+                              "   - chybné zadání cílové složky (např. neexistující disk)\n"
+                              "   - plný cílový disk nebo zákaz zápisu na disk",
+                              "\n\nInstallation can't continue and will be interrupted. It can be caused by:\n"
+                              "   - overwriten destination EXE program is running\n"
+                              "   - overwriten destination file is opened by some other program\n"
+                              "   - wrongly entered destination folder (e.g. invalid disk)\n"
+                              "   - destination disk is full or it is write protected"),
+            "Chyba zápisu", "Write Error");
+}
+
+void ReportWriteError(const Text& path) {
+  ShowError(ChooseCString("Chyba zápisu do cílového souboru\n\n", "Error writing destination file\n\n") + path +
+                ChooseCString("\n\nCílový disk je zřejmě plný.\nInstalace nemůže dále pokračovat a bude přerušena.",
+                              "\n\nDestination disk is maybe full.\nInstallation can't continue and will be interrupted."),
+            "Chyba zápisu", "Write Error");
+}
+
+void ReportDamaged(const Text& path) {
+  ShowError(ChooseCString("Chyba instalace souboru\n\n", "Installation error of the file\n\n") + path +
+                ChooseCString("\n\nInstalační program TOVAN250.EXE je poškozen.\n"
+                              "Instalace nemůže dále pokračovat a bude přerušena.",
+                              "\n\nInstallation program TOVAN250.EXE is damaged.\n"
+                              "Installation can't continue and will be interrupted."),
+            "Chyba instalace", "Installation Error");
+}
+
+// The break question; true when the user breaks off.
+bool ConfirmBreak() {
+  Text text = ChooseCString("Přerušením instalace zůstanou ve složce ",
+                            "There will remain already installed files in folder ") +
+              destFolder +
+              ChooseCString("\njiž nainstalované soubory. Soubory můžete zrušit Průzkumníkem.\n\n"
+                            "Opravdu chcete instalaci přerušit?",
+                            "\nif you break installation. You can delete those files by File Explorer.\n\n"
+                            "Do you really want to break the installation?");
+  return MessageBoxA(mainWindow, text.Data(), ChooseCString("Přerušení instalace", "Installation Break"),
+                     MB_YESNO | MB_ICONEXCLAMATION) == IDYES;
+}
+
+// ---- the setup file
+
+// Opens the program's own file; asks naming "TOVAN250.EXE", then "SETUP.EXE",
+// where Retry on either box tries again. INVALID_HANDLE_VALUE after Cancel on both.
+HANDLE OpenSetupFile() {
+  for (;;) {
+    HANDLE file = CreateFileA(ownPath.Data(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) return file;
+    if (!ShowReadError(Text::FromCString("TOVAN250.EXE"))) continue;
+    if (ShowReadError(Text::FromCString("SETUP.EXE"))) return INVALID_HANDLE_VALUE;
+  }
+}
+
+// ---- the extraction pass
+
+struct Extraction {
+  Text prefix;
+  StreamDecoder decoder;
+  uint64_t done;
+  uint64_t total;
+};
+
+HANDLE CreateOutput(const Text& path) {
+  return CreateFileA(path.Data(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// Three attempts: as it is, after making the missing folders, after clearing a
+// read-only attribute in the way.
+HANDLE CreateInstalledFile(const Text& path) {
+  HANDLE file = CreateOutput(path);
+  if (file == INVALID_HANDLE_VALUE) {
+    CreateFolderPath(path.Left(path.FindLastChar('\\')));
+    file = CreateOutput(path);
+  }
+  if (file == INVALID_HANDLE_VALUE) {
+    SetFileAttributesA(path.Data(), FILE_ATTRIBUTE_NORMAL);
+    file = CreateOutput(path);
+  }
+  PumpMessages();
+  return file;
+}
+
+// The file in progress goes; everything unpacked before it stays.
+void DropFile(HANDLE file, const Text& path) {
+  CloseHandle(file);
+  DeleteFileA(path.Data());
+}
+
+// Makes sure unpacked bytes are available. False ends the run: the user gave up
+// a failing read, or the stream is damaged (it was read to its end and a refill
+// brought nothing new, so no later one would either); the file is gone then.
+bool FillDecoder(StreamDecoder& decoder, HANDLE file, const Text& path) {
+  while (AvailableBytes(decoder) == 0) {
+    bool wholeStreamRead = decoder.packedLeft <= 0;
+    while (!RefillStream(decoder)) {
+      if (ShowReadError(Text::FromCString("TOVANMIN.EXE"))) {
+        DropFile(file, path);
+        return false;
+      }
+    }
+    if (AvailableBytes(decoder) == 0 && wholeStreamRead) {
+      DropFile(file, path);
+      ReportDamaged(path);
+      return false;
+    }
+  }
+  return true;
+}
+
+// One list entry: create, write straight from the decoder's work area, stamp,
+// close, check. False ends the run on the selection page.
+bool InstallFile(Extraction& run, const FileEntry& entry) {
+  Text path = EntryPath(run.prefix, entry);
+  runView.setFileName(path);
+  HANDLE file = CreateInstalledFile(path);
+  if (file == INVALID_HANDLE_VALUE) {
+    ReportCreateError(path);
+    return false;
+  }
+
+  StreamDecoder& decoder = run.decoder;
+  uint32_t sum = 0;
+  uint32_t left = entry.size;
+  while (left > 0) {
+    if (!FillDecoder(decoder, file, path)) return false;
+    uint32_t available = static_cast<uint32_t>(AvailableBytes(decoder));
+    uint32_t count = available < left ? available : left;
+    const uint8_t* bytes = AvailableData(decoder);
+    DWORD written = 0;
+    if (!WriteFile(file, bytes, count, &written, nullptr) || written != count) {
+      DropFile(file, path);
+      ReportWriteError(path);
+      return false;
+    }
+    sum = ChecksumBytes(sum, bytes, static_cast<int32_t>(count));
+    HandOut(decoder, static_cast<int32_t>(count));
+    left -= count;
+    run.done += count;
+    ShowProgress(run.done, run.total);
+  }
+  StampBuildTime(file);
+  CloseHandle(file);
+
+  if (sum != entry.checksum) {
+    DeleteFileA(path.Data());
+    ReportDamaged(path);
+    return false;
+  }
+
+  PumpMessages();
+  if (breakRequested) {
+    if (ConfirmBreak()) return false;
+    runView.focusCancel();
+  }
+  breakRequested = 0;
+  return true;
+}
+
+bool BeginGroupStream(StreamDecoder& decoder, int32_t position, uint32_t length) {
+  while (!BeginStream(decoder, position, static_cast<int32_t>(length)))
+    if (ShowReadError(Text::FromCString("TOVANMIN.EXE"))) return false;
+  return true;
+}
+
+// Every group to unpack, in order. False: the run ended early (the user has
+// seen why, or broke off).
+bool ExtractGroups(Extraction& run) {
+  uint32_t position = static_cast<uint32_t>(packageLocation.streamsOffset);
+  for (int g = 0; g < kGroupCount; g++) {
+    uint32_t length = packageHeader.groups[g].streamLength;
+    if (ToUnpack(currentGroups[g])) {
+      if (!BeginGroupStream(run.decoder, static_cast<int32_t>(position), length)) return false;
+      ListWalk walk = WalkGroupList(g);
+      FileEntry entry;
+      while (NextEntry(walk, &entry))
+        if (!InstallFile(run, entry)) return false;
+    }
+    position += length;
+  }
+  return true;
+}
+
+uint64_t ExtractionTotal() {
+  uint64_t total = 0;
+  for (int g = 0; g < kGroupCount; g++) {
+    if (!ToUnpack(currentGroups[g])) continue;
+    ListWalk walk = WalkGroupList(g);
+    FileEntry entry;
+    while (NextEntry(walk, &entry)) total += entry.size;
+  }
+  return total;
+}
+
+}  // namespace
+
+void RunInstall() {
+  breakRequested = 0;
+  Extraction run;
+  run.prefix = DestinationPrefix();
+  if (!freshInstall) RemoveDeselectedGroups(run.prefix);
+
+  run.total = ExtractionTotal();
+  run.done = 0;
+  if (run.total == 0) {
+    runView.showPage(5);
+    return;
+  }
+
+  HANDLE setupFile = OpenSetupFile();
+  if (setupFile == INVALID_HANDLE_VALUE) {
+    runView.showPage(2);
+    return;
+  }
+  uint8_t* inBuf = static_cast<uint8_t*>(MemAlloc(kInBufSize));
+  uint8_t* outBuf = static_cast<uint8_t*>(MemAlloc(kOutBufSize));
+  if (freshInstall) {
+    WriteUninstallerImage(setupFile, inBuf, run.prefix);
+    PumpMessages();
+  }
+
+  StreamDecoder& decoder = run.decoder;
+  decoder.inBuf = inBuf;
+  decoder.outBuf = outBuf;
+  decoder.read = ReadFileAt;
+  decoder.readContext = setupFile;
+  decoder.refillPending = false;
+  bool complete = ExtractGroups(run);
+
+  MemFree(outBuf);
+  MemFree(inBuf);
+  CloseHandle(setupFile);
+  if (!complete) {
+    runView.showPage(2);
+    return;
+  }
+  runView.setFileName(Text());
+  RecordInstallation();
+}

@@ -1,0 +1,67 @@
+#include "engine/runs.h"
+
+#include "core/appstate.h"
+#include "core/startup.h"
+#include "engine/runview.h"
+
+namespace {
+const uint64_t kOneHour = 36000000000ull;  // FILETIME units of 100 ns
+
+uint64_t Ticks(const FILETIME& t) { return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime; }
+}  // namespace
+
+Text DestinationPrefix() {
+  Text prefix = destFolder;
+  if (prefix.LastChar() != '\\') prefix += '\\';
+  return prefix;
+}
+
+ListWalk WalkGroupList(int g) {
+  const ByteBuffer& list = currentGroups[g].fileList;
+  ListWalk walk;
+  walk.next = list.start;
+  walk.end = list.end;
+  walk.left = packageHeader.groups[g].fileCount;
+  return walk;
+}
+
+bool NextEntry(ListWalk& walk, FileEntry* entry) {
+  if (walk.left == 0) return false;
+  uint32_t room = static_cast<uint32_t>(walk.end - walk.next);
+  if (room < kFileEntryHeadSize || room - kFileEntryHeadSize < walk.next[8]) {
+    walk.left = 0;
+    return false;
+  }
+  walk.next = TakeFileEntry(walk.next, entry);
+  walk.left--;
+  return true;
+}
+
+Text EntryPath(const Text& prefix, const FileEntry& entry) {
+  return prefix + Text::FromCStringN(entry.name, entry.nameLength);
+}
+
+bool IsUnchangedFile(const WIN32_FIND_DATAA& found, uint32_t listedSize) {
+  if (found.nFileSizeLow != listedSize) return false;
+  FILETIME local;
+  if (!FileTimeToLocalFileTime(&found.ftLastWriteTime, &local)) return false;
+  uint64_t t = Ticks(local);
+  uint64_t build = Ticks(packageHeader.buildTime);
+  return build == t || build == t + kOneHour || build == t - kOneHour;
+}
+
+int32_t ProgressPosition(uint64_t done, uint64_t total) {
+  if (total == 0) return 0;
+  if (done > total) done = total;
+  // done * 128 + total / 2 must not overflow: give up low bits of both alike.
+  while (total > (~0ull >> 8)) {
+    total >>= 1;
+    done >>= 1;
+  }
+  return static_cast<int32_t>((done * kProgressRange + total / 2) / total);
+}
+
+void ShowProgress(uint64_t done, uint64_t total) {
+  runView.setProgress(ProgressPosition(done, total));
+  PumpMessages();
+}

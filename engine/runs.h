@@ -1,0 +1,41 @@
+// What the install and uninstall runs share: the destination prefix, the walk
+// over a group's file list, the rule that tells an unchanged installed file, and
+// the progress bar.
+#pragma once
+
+#include <stdint.h>
+
+#include "core/platform.h"
+#include "core/text.h"
+#include "package/package.h"
+
+enum { kProgressRange = 128 };
+
+// destFolder with a backslash appended unless it already ends in one; every
+// installed file's path is this prefix followed by its name in the list.
+Text DestinationPrefix();
+
+// The entries of group g's file list in order: fileCount of them, never reading
+// past the end of the list.
+struct ListWalk {
+  const uint8_t* next;
+  const uint8_t* end;
+  uint32_t left;
+};
+ListWalk WalkGroupList(int g);
+bool NextEntry(ListWalk& walk, FileEntry* entry);
+
+Text EntryPath(const Text& prefix, const FileEntry& entry);
+
+// A found file is as the installation left it when its size (low 32 bits) is
+// the listed size and its last-write time in local time is the package build
+// time, or exactly one hour off either way (a change of daylight saving time
+// since the installation).
+bool IsUnchangedFile(const WIN32_FIND_DATAA& found, uint32_t listedSize);
+
+// done * 128 / total rounded to the nearest, halves up, as MulDiv rounds; any
+// 64-bit total (the unpacked bytes of a selection may pass 2^31 - 1).
+int32_t ProgressPosition(uint64_t done, uint64_t total);
+
+// Moves the progress bar to done of total and pumps messages.
+void ShowProgress(uint64_t done, uint64_t total);

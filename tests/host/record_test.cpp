@@ -1,0 +1,320 @@
+// The installation record: the registry values in their order, the uninstall
+// entry, the user folder, the settings file, the four shortcuts through the
+// shell link object, and their removal with the check of the desktop shortcut.
+// Literals are code page 1250, like the program's.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "core/appstate.h"
+#include "engine/record.h"
+#include "hostwin/host_control.h"
+#include "hostwin/host_registry.h"
+#include "hostwin/host_shell.h"
+#include "tests/host/support/engine_fixture.h"
+
+namespace {
+
+const std::string kProduct = "HKLM\\software\\halvick software\\tovan";
+const std::string kVersion = kProduct + "\\2.50";
+const std::string kEntry = "HKLM\\software\\microsoft\\windows\\currentversion\\uninstall\\tovan2.50";
+const std::string kUser = "C:\\Users\\Jan\\Documents\\Tovan";
+const std::string kDesktop = "C:\\Users\\Jan\\Desktop";
+const std::string kPrograms = "C:\\Users\\Jan\\Start Menu\\Programs";
+const std::string kShellLink = "{00021401-0000-0000-C000-000000000046}";
+const std::string kIShellLinkA = "{000214EE-0000-0000-C000-000000000046}";
+const std::string kIPersistFile = "{0000010B-0000-0000-C000-000000000046}";
+
+struct Language {
+  int czech;
+  std::string setupLang, product, mainLink, libraryTitle, uninstallTitle, settings;
+};
+const Language kEnglish = {0, "9", "Tovan", "Tovan.lnk", "Tovan with modification of example library", "Uninstall",
+                           "[Global]\r\nLanguage=\"English\"\r\nLangPrev=\"Czech\"\r\n"};
+const Language kCzech = {1, "5", "Vimo", "Vimo.lnk", "Vimo s modifikací vzorové knihovny", "Odinstalování",
+                         "[Global]\r\nLanguage=\"Czech\"\r\nLangPrev=\"English\"\r\n"};
+
+std::string Calls(const std::vector<HostShellCall>& calls) {
+  std::ostringstream out;
+  for (const HostShellCall& c : calls) out << c.call << " " << c.text << " " << c.number << "\n";
+  return out.str();
+}
+
+class RecordTest : public EngineTest {
+ public:
+  void SetUp() override {
+    EngineTest::SetUp();
+    Select({0, 2, 5});
+    HostRegJournal().clear();
+  }
+
+  std::string Menu(const Language& l) const { return kPrograms + "\\" + l.product + " 2.50"; }
+
+  // The files and shortcuts a fresh installation in language l leaves.
+  void Record(const Language& l) {
+    czech = l.czech;
+    freshInstall = 1;
+    RecordInstallation();
+    HostRegJournal().clear();
+    HostShellCalls().clear();
+    Recorded() = RunRecord();
+  }
+
+  std::string ShortcutCalls(const std::string& file, const std::string& target, const std::string& description,
+                            const std::string& folder) {
+    return "SetPath " + target + " 0\nSetDescription " + description + " 0\nSetWorkingDirectory " + folder +
+           " 0\nSave " + file + " 1\n";
+  }
+};
+
+TEST_F(RecordTest, FreshInstallationInBothLanguages) {
+  for (const Language& l : {kEnglish, kCzech}) {
+    SCOPED_TRACE(l.product);
+    czech = l.czech;
+    HostRegJournal().clear();
+    HostShellCalls().clear();
+    Recorded() = RunRecord();
+    RecordInstallation();
+
+    std::vector<std::string> journal = {
+        "set " + kProduct + " LastPath=D:\\Tovan",
+        "set " + kVersion + " Path=D:\\Tovan",
+        "set " + kProduct + " SetupLang=" + l.setupLang,
+        "set " + kVersion + " SetupLang=" + l.setupLang,
+    };
+    for (int g = 0; g < 9; g++)
+      journal.push_back("set " + kVersion + " Group" + std::to_string(g) + "=" + (g == 0 || g == 2 || g == 5 ? "1" : "0"));
+    journal.push_back("set " + kEntry + " DisplayName=" + l.product + " 2.50");
+    journal.push_back("set " + kEntry + " UninstallString=D:\\Tovan\\Uninstal.exe");
+    journal.push_back("set " + kVersion + " User=" + kUser);
+    journal.push_back("set " + kVersion + " Menu=" + Menu(l));
+    journal.push_back("set " + kVersion + " Desktop=" + kDesktop);
+    EXPECT_EQ(HostRegJournal(), journal);
+
+    Bytes settings = Read(kUser + "\\Tovan.ini");
+    EXPECT_EQ(std::string(settings.begin(), settings.end()), l.settings);
+    EXPECT_EQ(settings.size(), 48u);
+    EXPECT_TRUE(Exists(Menu(l)));
+
+    std::string program = "D:\\Tovan\\Tovan.exe";
+    std::string expected = "CoInitialize  0\nCoCreateInstance " + kShellLink + " " + kIShellLinkA +
+                           " 1\nQueryInterface " + kIPersistFile + " 0\n" +
+                           ShortcutCalls(kDesktop + "\\" + l.mainLink, program, l.product, kUser) +
+                           ShortcutCalls(Menu(l) + "\\" + l.mainLink, program, l.product, kUser) +
+                           ShortcutCalls(Menu(l) + "\\" + l.libraryTitle + ".lnk", program, l.libraryTitle,
+                                         "D:\\Tovan") +
+                           ShortcutCalls(Menu(l) + "\\" + l.uninstallTitle + ".lnk", "D:\\Tovan\\Uninstal.exe",
+                                         l.uninstallTitle, "D:\\Tovan") +
+                           "Release  1\nRelease  0\nCoUninitialize  0\n";
+    EXPECT_EQ(Calls(HostShellCalls()), expected);
+    std::optional<HostShortcut> desktop = HostReadShortcut((kDesktop + "\\" + l.mainLink).c_str());
+    ASSERT_TRUE(desktop);
+    EXPECT_EQ(desktop->target, program);
+    EXPECT_EQ(desktop->workingDirectory, kUser);
+    EXPECT_EQ(HostComInitCount(), 0);
+    EXPECT_EQ(HostShellObjectCount(), 0);
+    EXPECT_EQ(Recorded().pages, std::vector<int>{5});
+  }
+}
+
+TEST_F(RecordTest, FoldersFromTheShellAndTheirFallbacks) {
+  struct Case {
+    const Language* language;
+    const char* personal;  // nullptr: no value
+    const char* dest;
+    std::string user, uninstallString;
+  } cases[] = {
+      {&kEnglish, nullptr, "D:\\Tovan", "C:\\Dokuments\\Tovan", "D:\\Tovan\\Uninstal.exe"},
+      {&kCzech, "", "D:\\Tovan", "C:\\Dokumenty\\Tovan", "D:\\Tovan\\Uninstal.exe"},
+      {&kEnglish, "C:\\Mine\\", "D:\\Tovan\\", "C:\\Mine\\Tovan", "D:\\Tovan\\Uninstal.exe"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.user);
+    HostRegDeleteKeyTree(HKEY_LOCAL_MACHINE, kVersionKey);
+    HostRegSetText(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+                   "Personal", c.personal ? c.personal : "");
+    if (!c.personal) {
+      HostRegDeleteKeyTree(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders");
+      HostRegSetText(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+                     "Desktop", kDesktop);
+    }
+    destFolder = Text::FromCString(c.dest);
+    czech = c.language->czech;
+    HostShellCalls().clear();
+    RecordInstallation();
+    EXPECT_EQ(Reg(kVersionKey, "User"), c.user);
+    EXPECT_TRUE(Exists(c.user + "\\Tovan.ini")) << "the user folder is made with its parents";
+    EXPECT_EQ(Reg(kVersionKey, "Path"), c.dest) << "as held";
+    EXPECT_EQ(Reg(kProductKey, "LastPath"), c.dest);
+    EXPECT_EQ(Reg(kUninstallEntry, "UninstallString"), c.uninstallString);
+    std::vector<HostShellCall> paths = HostShellCallsOf("SetPath");
+    ASSERT_EQ(paths.size(), 4u);
+    EXPECT_EQ(paths[0].text, "D:\\Tovan\\Tovan.exe");
+    EXPECT_EQ(paths[3].text, "D:\\Tovan\\Uninstal.exe");
+    EXPECT_EQ(HostShellCallsOf("SetWorkingDirectory")[3].text, c.dest) << "as held";
+  }
+}
+
+TEST_F(RecordTest, NoUninstallEntryWithoutTheListKey) {
+  HostRegDeleteKeyTree(HKEY_LOCAL_MACHINE, kUninstallList);
+  RecordInstallation();
+  EXPECT_FALSE(HostRegKeyExists(HKEY_LOCAL_MACHINE, kUninstallList));
+  EXPECT_EQ(Reg(kVersionKey, "Path"), "D:\\Tovan");
+  RemoveInstallationRecord();
+  EXPECT_FALSE(HostRegKeyExists(HKEY_LOCAL_MACHINE, kUninstallList)) << "nor does the removal make one";
+}
+
+TEST_F(RecordTest, SettingsFileIsReplaced) {
+  Write(kUser + "\\Tovan.ini", SampleBytes(500, 1));
+  RecordInstallation();
+  Bytes settings = Read(kUser + "\\Tovan.ini");
+  EXPECT_EQ(std::string(settings.begin(), settings.end()), kEnglish.settings);
+}
+
+TEST_F(RecordTest, ChangeOfSelectionRewritesOnlyTheFirstValues) {
+  Record(kEnglish);
+  Write(kUser + "\\Tovan.ini", SampleBytes(20, 1));
+  Select({1});
+  freshInstall = 0;
+  czech = 1;
+  RecordInstallation();
+  std::vector<std::string> journal = {
+      "set " + kProduct + " LastPath=D:\\Tovan", "set " + kVersion + " Path=D:\\Tovan",
+      "set " + kProduct + " SetupLang=5", "set " + kVersion + " SetupLang=5"};
+  for (int g = 0; g < 9; g++) journal.push_back("set " + kVersion + " Group" + std::to_string(g) + "=" + (g == 1 ? "1" : "0"));
+  EXPECT_EQ(HostRegJournal(), journal);
+  EXPECT_TRUE(HostShellCalls().empty());
+  EXPECT_EQ(Read(kUser + "\\Tovan.ini"), SampleBytes(20, 1));
+  EXPECT_EQ(Recorded().pages, std::vector<int>{5});
+}
+
+TEST_F(RecordTest, ShellLinkFailuresSkipTheShortcutsAndReleaseWhatWasObtained) {
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    std::vector<std::string> calls;
+    int saved;
+  } cases[] = {
+      {"COM cannot start", [] { HostShell().coInitializeResult = E_FAIL; }, {"CoInitialize"}, 0},
+      {"no link object", [] { HostShell().failCreateInstance = true; },
+       {"CoInitialize", "CoCreateInstance", "CoUninitialize"}, 0},
+      {"no file interface", [] { HostShell().failQueryInterface = true; },
+       {"CoInitialize", "CoCreateInstance", "QueryInterface", "Release", "CoUninitialize"}, 0},
+      // S_FALSE: COM was already started on this thread; it works the same.
+      {"COM already started", [] { HostShell().coInitializeResult = S_FALSE; }, {}, 4},
+      // A desktop folder that does not exist: that shortcut fails, the next ones do not.
+      {"no desktop folder", [this] { std::filesystem::remove_all(HostOf(kDesktop)); }, {}, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(HostOf(kPrograms));
+    MakeFolder(kDesktop);
+    HostResetShell();
+    c.arrange();
+    RecordInstallation();
+    if (!c.calls.empty()) {
+      std::vector<std::string> names;
+      for (const HostShellCall& call : HostShellCalls()) names.push_back(call.call);
+      EXPECT_EQ(names, c.calls);
+    }
+    int saved = 0;
+    for (std::string file : {kDesktop + "\\Tovan.lnk", Menu(kEnglish) + "\\Tovan.lnk",
+                             Menu(kEnglish) + "\\Tovan with modification of example library.lnk",
+                             Menu(kEnglish) + "\\Uninstall.lnk"})
+      saved += HostReadShortcut(file.c_str()).has_value();
+    EXPECT_EQ(saved, c.saved);
+    EXPECT_EQ(HostComInitCount(), 0) << "every CoInitialize that succeeded is balanced";
+    EXPECT_EQ(HostShellObjectCount(), 0);
+    EXPECT_EQ(Reg(kVersionKey, "Desktop"), kDesktop) << "the registry record does not depend on COM";
+  }
+}
+
+TEST_F(RecordTest, RemovalInTheSameLanguage) {
+  for (const Language& l : {kEnglish, kCzech}) {
+    SCOPED_TRACE(l.product);
+    Record(l);
+    RemoveInstallationRecord();
+    std::vector<std::string> journal;
+    for (std::string name : {"Path", "User", "Menu", "Desktop", "Group0", "Group1", "Group2", "Group3", "Group4",
+                             "Group5", "Group6", "Group7", "Group8"}) {
+      journal.push_back("set " + kVersion + " " + name + "=");
+      journal.push_back("delete " + kVersion + " " + name);
+    }
+    journal.push_back("delete " + kVersion);
+    journal.push_back("set " + kProduct + " LastPath=");
+    journal.push_back("delete " + kProduct + " LastPath");
+    journal.push_back("set " + kEntry + " DisplayName=");
+    journal.push_back("set " + kEntry + " UninstallString=");
+    journal.push_back("delete " + kEntry + " DisplayName");
+    journal.push_back("delete " + kEntry + " UninstallString");
+    journal.push_back("delete " + kEntry);
+    EXPECT_EQ(HostRegJournal(), journal);
+    EXPECT_EQ(Reg(kProductKey, "SetupLang"), l.setupLang) << "stays with the product key";
+    EXPECT_TRUE(RegHas(std::string(kUninstallList) + "\\Other", "DisplayName")) << "another program's entry stays";
+
+    EXPECT_FALSE(Exists(Menu(l))) << "the menu shortcuts and their folder are gone";
+    EXPECT_FALSE(Exists(kDesktop + "\\" + l.mainLink));
+    EXPECT_TRUE(Exists(kUser + "\\Tovan.ini")) << "the user folder and its settings stay";
+    std::vector<HostShellCall> loads = HostShellCallsOf("Load");
+    ASSERT_EQ(loads.size(), 1u);
+    EXPECT_EQ(loads[0].text, kDesktop + "\\" + l.mainLink);
+    EXPECT_EQ(loads[0].number, STGM_SIMPLE | STGM_SHARE_DENY_NONE);
+    EXPECT_EQ(HostShellCallsOf("GetPath")[0].number, 512);
+    EXPECT_EQ(HostShellCallsOf("GetWorkingDirectory")[0].number, 512);
+    EXPECT_EQ(HostComInitCount(), 0);
+    EXPECT_EQ(HostShellObjectCount(), 0);
+  }
+}
+
+TEST_F(RecordTest, RemovalWithTheOtherLanguageFindsNoShortcuts) {
+  Record(kEnglish);
+  czech = 1;
+  RemoveInstallationRecord();
+  EXPECT_FALSE(HostRegKeyExists(HKEY_LOCAL_MACHINE, kVersionKey));
+  EXPECT_EQ(FilesBelow(Menu(kEnglish)), (std::vector<std::string>{"Tovan with modification of example library.lnk",
+                                                                    "Tovan.lnk", "Uninstall.lnk"}))
+      << "looked for under the Czech names; the folder stays, it is not empty";
+  EXPECT_TRUE(Exists(kDesktop + "\\Tovan.lnk"));
+  EXPECT_EQ(HostShellCallsOf("Load")[0].text, kDesktop + "\\Vimo.lnk");
+}
+
+// The desktop shortcut goes only while it still leads to this installation.
+TEST_F(RecordTest, DesktopShortcutIsRemovedOnlyWhenItBelongs) {
+  struct Case {
+    const char* what;
+    std::function<void(RecordTest&)> change;
+    bool removed;
+  } cases[] = {
+      {"as made", [](RecordTest&) {}, true},
+      {"target in other case",
+       [](RecordTest&) { HostWriteShortcut((kDesktop + "\\Tovan.lnk").c_str(), {"d:\\TOVAN\\tovan.EXE", kUser, ""}); },
+       true},
+      {"another target",
+       [](RecordTest&) { HostWriteShortcut((kDesktop + "\\Tovan.lnk").c_str(), {"E:\\Tovan\\Tovan.exe", kUser, ""}); },
+       false},
+      {"another working folder",
+       [](RecordTest&) {
+         HostWriteShortcut((kDesktop + "\\Tovan.lnk").c_str(), {"D:\\Tovan\\Tovan.exe", "C:\\Users\\Jan", ""});
+       },
+       false},
+      {"working folder in other case",
+       [](RecordTest&) {
+         HostWriteShortcut((kDesktop + "\\Tovan.lnk").c_str(), {"D:\\Tovan\\Tovan.exe", "c:\\users\\jan\\documents\\tovan", ""});
+       },
+       false},
+      {"not a shortcut", [](RecordTest& t) { t.Write(kDesktop + "\\Tovan.lnk", SampleBytes(30, 1)); }, false},
+      {"no COM", [](RecordTest&) { HostShell().coInitializeResult = E_FAIL; }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Record(kEnglish);
+    c.change(*this);
+    RemoveInstallationRecord();
+    EXPECT_EQ(Exists(kDesktop + "\\Tovan.lnk"), !c.removed);
+    EXPECT_EQ(HostComInitCount(), 0);
+    EXPECT_EQ(HostShellObjectCount(), 0);
+    HostShell() = HostShellControl();
+  }
+}
+
+}  // namespace

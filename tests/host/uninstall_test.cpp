@@ -1,0 +1,269 @@
+// The uninstall run on real files in a sandbox: what goes and what stays, the
+// hand-over of Uninstal.exe to the cleanup program with its temporary name and
+// patched areas, and the pruning of emptied folders.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "core/appstate.h"
+#include "engine/install.h"
+#include "engine/uninstall.h"
+#include "hostwin/host_control.h"
+#include "hostwin/host_files.h"
+#include "hostwin/host_registry.h"
+#include "tests/host/support/engine_fixture.h"
+
+namespace {
+
+const char kDest[] = "D:\\Tovan";
+
+class UninstallTest : public EngineTest {
+ public:
+  void SetUp() override {
+    EngineTest::SetUp();
+    files = {
+        {0, "TOVAN.EXE", SampleBytes(3000, 1)},
+        {0, "HELP\\TOVAN.HLP", SampleBytes(500, 2)},
+        {1, "EXAMPLES\\DEMO\\A.KLI", SampleBytes(700, 3)},
+        {1, "EXAMPLES\\DEMO\\B.KLI", SampleBytes(800, 4)},
+        {1, "EXAMPLES\\C.KLI", SampleBytes(900, 5)},
+        {3, "PICTURES\\SKY.BMP", SampleBytes(1000, 6)},
+        {8, "SOURCES\\HERO\\FRAME1.BMP", SampleBytes(1200, 7)},
+    };
+    BuildSetup();
+  }
+
+  // An installation of groups 0, 1 and 3 made by the install run itself.
+  void Install() {
+    Select({0, 1, 3});
+    RunInstall();
+    ASSERT_EQ(Recorded().pages, std::vector<int>{5});
+    Recorded() = RunRecord();
+    freshInstall = 0;
+  }
+
+  std::string PathOf(const std::string& name) const { return std::string(kDest) + "\\" + name; }
+
+  void ExpectRunEnded() {
+    EXPECT_EQ(Recorded().pages, std::vector<int>{6});
+    EXPECT_EQ(Recorded().waitBegins, 1);
+    EXPECT_EQ(Recorded().waitDepth, 0) << "the wait cursor is restored";
+    EXPECT_EQ(freshInstall, 1);
+    EXPECT_EQ(HostOpenFileCount(), 0);
+  }
+
+  // The cleanup program as the run left it, and its name.
+  Bytes Cleanup(const std::string& name) const { return Read("C:\\Temp\\" + name); }
+};
+
+TEST_F(UninstallTest, KeepsChangedAndAddedFilesWithTheirFolders) {
+  Install();
+  SetLocalWriteTime(PathOf("EXAMPLES\\DEMO\\B.KLI"), kBuildTime + 5 * 10000000);  // saved by the user
+  SetLocalWriteTime(PathOf("PICTURES\\SKY.BMP"), kBuildTime + kHour);             // daylight saving since
+  SetReadOnly(PathOf("EXAMPLES\\C.KLI"), true);
+  Write(PathOf("MYWORK\\GAME\\NOTES.TXT"), SampleBytes(20, 9));
+  MakeFolder(PathOf("MYWORK\\EMPTY"));
+  Write(PathOf("Tovan.ini"), SampleBytes(10, 1));
+  Write(PathOf("Tovan.gid"), SampleBytes(10, 2));
+  SetReadOnly(PathOf("Tovan.gid"), true);
+  breakRequested = 1;
+
+  RunUninstall();
+  ExpectRunEnded();
+  EXPECT_EQ(FilesBelow(kDest), (std::vector<std::string>{"EXAMPLES\\DEMO\\B.KLI", "MYWORK\\GAME\\NOTES.TXT"}));
+  EXPECT_EQ(FoldersBelow(kDest),
+            (std::vector<std::string>{"EXAMPLES", "EXAMPLES\\DEMO", "MYWORK", "MYWORK\\GAME"}))
+      << "emptied folders go, also one that was empty before";
+  EXPECT_EQ(breakRequested, 0);
+  EXPECT_TRUE(pendingProgram.Length() == 0) << "started from the menu: Uninstal.exe is deleted directly";
+  EXPECT_FALSE(HostRegKeyExists(HKEY_LOCAL_MACHINE, kVersionKey)) << "the record is removed";
+  EXPECT_FALSE(HostRegKeyExists(HKEY_LOCAL_MACHINE, kUninstallEntry));
+  EXPECT_TRUE(Exists("C:\\Users\\Jan\\Documents\\Tovan\\Tovan.ini")) << "the user's settings stay";
+
+  // Every listed file of all nine groups counts, installed or not.
+  std::vector<int> steps;
+  for (int i = 1; i <= 7; i++) steps.push_back((i * 128 + 3) / 7);
+  EXPECT_EQ(Recorded().positions, steps);
+  EXPECT_TRUE(Recorded().fileNames.empty()) << "no file name is shown";
+  EXPECT_TRUE(Recorded().statuses.empty()) << "no status text changes";
+}
+
+TEST_F(UninstallTest, MatchingRuleAndTheApplicationsOwnFiles) {
+  struct Case {
+    const char* what;
+    std::function<void(UninstallTest&)> change;
+    const char* stays;  // relative to the destination, or null
+  } cases[] = {
+      {"an hour before", [](UninstallTest& t) { t.SetLocalWriteTime(t.PathOf("TOVAN.EXE"), kBuildTime - kHour); },
+       nullptr},
+      {"59 minutes after",
+       [](UninstallTest& t) { t.SetLocalWriteTime(t.PathOf("TOVAN.EXE"), kBuildTime + kHour / 60 * 59); },
+       "TOVAN.EXE"},
+      {"another size",
+       [](UninstallTest& t) {
+         t.Write(t.PathOf("TOVAN.EXE"), SampleBytes(3001, 1));
+         t.SetLocalWriteTime(t.PathOf("TOVAN.EXE"), kBuildTime);
+       },
+       "TOVAN.EXE"},
+      {"the file in use", [](UninstallTest& t) { HostFaults().lockedPath = t.HostOf(t.PathOf("TOVAN.EXE")); },
+       "TOVAN.EXE"},
+      {"read-only settings",
+       [](UninstallTest& t) {
+         t.Write(t.PathOf("Tovan.ini"), {1});
+         t.SetReadOnly(t.PathOf("Tovan.ini"), true);
+       },
+       "Tovan.ini"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(HostOf(kDest));
+    HostFaults() = HostFileFaults();
+    Recorded() = RunRecord();
+    PlaceInstalled(kDest, {0, 1, 3});
+    c.change(*this);
+    RunUninstall();
+    ExpectRunEnded();
+    std::vector<std::string> left;
+    if (c.stays) left.push_back(c.stays);
+    EXPECT_EQ(FilesBelow(kDest), left);
+  }
+}
+
+// Started as Uninstal.exe, the program cannot delete its own file: the cleanup
+// program gets the two paths and the first free temporary name.
+TEST_F(UninstallTest, HandsUninstalExeOverToTheCleanupProgram) {
+  struct Case {
+    const char* dest;
+    int taken;  // ~TEMP0.EXE ... ~TEMP<taken - 1>.EXE exist
+    std::string name;
+  } cases[] = {
+      {"D:\\Tovan", 0, "~TEMP0.EXE"},
+      {"D:\\Tovan\\", 5, "~TEMP5.EXE"},
+      {"D:\\Tovan", 1000, "~TEMP999.EXE"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(HostOf("C:\\Temp"));
+    MakeFolder("C:\\Temp");
+    for (int n = 0; n < c.taken; n++) Write("C:\\Temp\\~TEMP" + std::to_string(n) + ".EXE", {'x'});
+    Recorded() = RunRecord();
+    pendingProgram = Text();
+    PlaceInstalled(kDest, {0});
+    destFolder = Text::FromCString(c.dest);
+    uninstallMode = 1;
+    HostFaults().lockedPath = HostOf(PathOf("Uninstal.exe"));  // the running program
+    RunUninstall();
+    ExpectRunEnded();
+
+    EXPECT_EQ(std::string(pendingProgram.Data()), "C:\\Temp\\" + c.name);
+    Bytes expected = CleanupImage();
+    std::string file = "D:\\Tovan\\Uninstal.exe";
+    std::copy(file.begin(), file.end(), expected.begin() + kCleanupFileArea);
+    expected[kCleanupFileArea + file.size()] = 0;  // the rest of the area keeps its markers
+    std::copy(c.dest, c.dest + strlen(c.dest) + 1, expected.begin() + kCleanupFolderArea);  // as held
+    EXPECT_EQ(Cleanup(c.name), expected);
+    EXPECT_EQ(FilesBelow(kDest), std::vector<std::string>{"Uninstal.exe"}) << "left for the cleanup program";
+    if (c.taken > 1) {
+      EXPECT_EQ(Cleanup("~TEMP0.EXE"), Bytes{'x'}) << "names in use are left alone";
+    }
+  }
+}
+
+TEST_F(UninstallTest, NoCleanupProgramWhenItCannotDoItsWork) {
+  struct Case {
+    const char* what;
+    int uninstallMode;
+    bool locked;
+    std::function<void(UninstallTest&)> arrange;
+    bool uninstallerStays;
+  } cases[] = {
+      {"started from the menu", 0, false, [](UninstallTest&) {}, false},
+      {"started from the menu, Uninstal.exe in use", 0, true, [](UninstallTest&) {}, true},
+      {"an uninstaller elsewhere deletes the one here", 1, false, [](UninstallTest&) {}, false},
+      {"no temporary folder to write to", 1, true,
+       [](UninstallTest& t) { std::filesystem::remove_all(t.HostOf("C:\\Temp")); }, true},
+      {"the disk fills", 1, true, [](UninstallTest&) { HostFaults().shortWrite = 1; }, true},
+      {"no cleanup resource", 1, true, [](UninstallTest&) { HostClearResources(); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MakeFolder("C:\\Temp");
+    HostRegisterResource(582, "EXE", CleanupImage());
+    HostFaults() = HostFileFaults();
+    Recorded() = RunRecord();
+    pendingProgram = Text();
+    PlaceInstalled(kDest, {0});
+    uninstallMode = c.uninstallMode;
+    if (c.locked) HostFaults().lockedPath = HostOf(PathOf("Uninstal.exe"));
+    c.arrange(*this);
+    RunUninstall();
+    ExpectRunEnded();
+    EXPECT_EQ(pendingProgram.Length(), 0);
+    EXPECT_TRUE(FilesBelow("C:\\Temp").empty()) << "nothing half written is left";
+    EXPECT_EQ(Exists(kDest), c.uninstallerStays) << "pruning takes the emptied destination folder";
+  }
+}
+
+// The cleanup program's areas hold 512 bytes with the NUL: a longer path would
+// run into what follows, so no cleanup program is written.
+TEST_F(UninstallTest, DestinationTooLongForTheCleanupArea) {
+  for (size_t length : {511u, 512u}) {
+    SCOPED_TRACE(length);
+    std::string dest = "D:\\";
+    while (dest.size() + 1 + 12 < length) dest += dest.size() % 100 == 99 ? '\\' : 'a';
+    ASSERT_EQ((dest + "\\Uninstal.exe").size(), length);
+    std::filesystem::remove_all(HostOf("C:\\Temp"));
+    MakeFolder("C:\\Temp");
+    pendingProgram = Text();
+    Recorded() = RunRecord();
+    destFolder = Text::FromCString(dest.c_str());
+    uninstallMode = 1;  // Uninstal.exe is not there: its deletion fails
+    RunUninstall();
+    ExpectRunEnded();
+    if (length == 511) {
+      ASSERT_EQ(std::string(pendingProgram.Data()), "C:\\Temp\\~TEMP0.EXE");
+      Bytes image = Cleanup("~TEMP0.EXE");
+      EXPECT_EQ(image.size(), CleanupImage().size());
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(&image[kCleanupFileArea])), dest + "\\Uninstal.exe");
+    } else {
+      EXPECT_EQ(pendingProgram.Length(), 0);
+      EXPECT_TRUE(FilesBelow("C:\\Temp").empty());
+    }
+  }
+}
+
+// A temporary folder path longer than its 200-byte buffer counts as none: the
+// name is formed from an empty folder text, the root of the current drive.
+TEST_F(UninstallTest, TemporaryPathTooLongForItsBuffer) {
+  std::string temp = "C:\\" + std::string(196, 't') + "\\";
+  ASSERT_EQ(temp.size(), 200u);
+  MakeFolder(temp);
+  HostSetTempPath(temp);
+  PlaceInstalled(kDest, {0});
+  uninstallMode = 1;
+  HostFaults().lockedPath = HostOf(PathOf("Uninstal.exe"));
+  RunUninstall();
+  ExpectRunEnded();
+  EXPECT_EQ(std::string(pendingProgram.Data()), "\\~TEMP0.EXE");
+  EXPECT_TRUE(Exists("C:\\~TEMP0.EXE"));
+  EXPECT_TRUE(FilesBelow(temp).empty());
+}
+
+TEST_F(UninstallTest, PruneRemovesEmptyFoldersBottomUpAndStaysOutOfJunctions) {
+  MakeFolder("D:\\Tree\\A\\B\\C");
+  MakeFolder("D:\\Tree\\D");
+  Write("D:\\Tree\\E\\KEEP.TXT", {1});
+  MakeFolder("D:\\Outside\\Empty");
+  std::filesystem::create_directory_symlink(HostOf("D:\\Outside"), HostOf("D:\\Tree\\Link"));
+  PruneEmptyFolders(Text::FromCString("D:\\Tree\\"));
+  EXPECT_EQ(FoldersBelow("D:\\Tree"), std::vector<std::string>{"E"});
+  EXPECT_TRUE(Exists("D:\\Tree\\Link")) << "a junction is no folder of ours";
+  EXPECT_TRUE(Exists("D:\\Outside\\Empty")) << "nor is what lies behind it";
+
+  std::filesystem::remove(HostOf("D:\\Tree\\Link"));
+  std::filesystem::remove_all(HostOf("D:\\Tree\\E"));
+  PruneEmptyFolders(Text::FromCString("D:\\Tree"));
+  EXPECT_FALSE(Exists("D:\\Tree")) << "the folder itself goes once empty";
+}
+
+}  // namespace
