@@ -25,6 +25,23 @@ bool WriteAll(HANDLE file, const uint8_t* bytes, uint32_t count) {
   return WriteFile(file, bytes, count, &written, nullptr) && written == count;
 }
 
+// A signed setup program names its certificate table (file offset and size, the
+// fifth data directory) behind the streams. The image ends before it, so the copy
+// would name bytes it does not have and signature tools call it malformed; the
+// entry is cleared there. Only a PE32 optional header with that directory counts.
+void ClearCertificateEntry(uint8_t* chunk, uint32_t chunkLength, uint32_t imageLength) {
+  int32_t optional = packageLocation.subsystemFieldPos - 68;
+  int32_t entry = optional + 128;
+  if (optional < 0 || static_cast<uint32_t>(entry) + 8 > chunkLength) return;
+  if (ReadLE16(chunk + optional) != 0x10B || ReadLE32(chunk + optional + 92) < 5) return;
+  uint32_t offset = ReadLE32(chunk + entry);
+  uint32_t size = ReadLE32(chunk + entry + 4);
+  if (offset == 0 && size == 0) return;
+  if (offset < imageLength && size <= imageLength - offset) return;
+  Store32(chunk, chunkLength, entry, 0);
+  Store32(chunk, chunkLength, entry + 4, 0);
+}
+
 // Copies the image into file; false when a read or write breaks off.
 bool CopyImage(HANDLE setupFile, uint8_t* buffer, HANDLE file) {
   const PackageLocation& at = packageLocation;
@@ -41,6 +58,7 @@ bool CopyImage(HANDLE setupFile, uint8_t* buffer, HANDLE file) {
               (sectionLength + static_cast<uint32_t>(at.packageVirtualAddress) + 8191) & ~8191u);
       Store32(buffer, chunk, at.virtualSizeFieldPos, sectionLength);
       Store16(buffer, chunk, at.subsystemFieldPos, 2);  // Windows GUI
+      ClearCertificateEntry(buffer, chunk, length);
     }
     if (!WriteAll(file, buffer, chunk)) return false;
     done += chunk;

@@ -588,17 +588,20 @@ TEST_F(InstallTest, UninstallerImage) {
     uint32_t packageOffset;
     std::function<void()> fault;
     bool written;
+    bool signedSetup = false;  // a certificate table behind the streams
   } cases[] = {
       {0x2000, [] {}, true},
       {0x8000, [] {}, true},   // N passes 32768: two chunks
       {0x11000, [] {}, true},  // three chunks
       {0x8000, [] { HostFaults().failRead = 2; }, false},  // the second chunk's read
       {0x8000, [] { HostFaults().shortWrite = 1; }, false},
+      {0x2000, [] {}, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.packageOffset);
     NextCase();
     fixture.packageOffset = c.packageOffset;
+    fixture.certificate = c.signedSetup ? SampleBytes(1504, 77) : Bytes();
     BuildSetup();
     // A read-only copy of an earlier installation is replaced.
     Write(PathOf("Uninstal.exe"), SampleBytes(10, 0));
@@ -616,6 +619,12 @@ TEST_F(InstallTest, UninstallerImage) {
     EXPECT_EQ(image.size(), (fixture.streamsPos + 511) & ~511u);
     EXPECT_EQ(image, UninstallerImage(setupBytes, fixture));
     EXPECT_EQ(LocalWriteTime(PathOf("Uninstal.exe")), kBuildTime);
+    size_t security = static_cast<size_t>(fixture.peOffset) + 152;
+    if (c.signedSetup) {
+      EXPECT_NE(Le32(setupBytes, security), 0u);
+      EXPECT_EQ(Le32(image, security), 0u) << "the copy names no certificate table behind its end";
+      EXPECT_EQ(Le32(image, security + 4), 0u);
+    }
 
     // The reader finds the same package in it.
     PackageHeader header = packageHeader;

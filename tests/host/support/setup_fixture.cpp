@@ -113,6 +113,7 @@ std::vector<uint8_t> SetupFixture::Build() {
   PutLe16(file, pe + 24, 0x010B);
   PutLe32(file, pe + 80, imageSize);
   PutLe16(file, pe + 92, 2);
+  PutLe32(file, pe + 116, 16);  // NumberOfRvaAndSizes
 
   uint32_t packageLength = 160;
   for (const FixtureGroup& g : groups) packageLength += static_cast<uint32_t>(g.list.size() + g.stream.size());
@@ -147,6 +148,12 @@ std::vector<uint8_t> SetupFixture::Build() {
     PutBytes(file, at, g.stream.data(), g.stream.size());
     at += static_cast<uint32_t>(g.stream.size());
   }
+  if (!certificate.empty()) {
+    at = (at + 7) & ~7u;
+    PutBytes(file, at, certificate.data(), certificate.size());
+    PutLe32(file, pe + 152, at);  // the security directory holds a file offset
+    PutLe32(file, pe + 156, static_cast<uint32_t>(certificate.size()));
+  }
   if (file.size() < minimumFileSize) file.resize(minimumFileSize);
   fileLength = static_cast<uint32_t>(file.size());
   return file;
@@ -162,6 +169,12 @@ std::vector<uint8_t> UninstallerImage(const std::vector<uint8_t>& setupFile, con
   PutLe32(image, pe + 80, (n - s.rawPointer + s.virtualAddress + 8191) & ~8191u);
   PutLe32(image, header + 8, n - s.rawPointer);
   PutLe16(image, pe + 92, 2);
+  // A certificate table behind the image's end is not named by the copy.
+  uint32_t certificateAt = Le32(image, pe + 152);
+  if (certificateAt >= n) {
+    PutLe32(image, pe + 152, 0);
+    PutLe32(image, pe + 156, 0);
+  }
   return image;
 }
 

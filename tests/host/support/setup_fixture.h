@@ -45,6 +45,9 @@ struct SetupFixture {
   bool storeChecksum = true;  // else storedChecksum is written as it is
   uint32_t storedChecksum = 0;
   size_t minimumFileSize = 8192;  // the file is padded with zeros up to this
+  // Bytes of a certificate table appended behind the streams (8-byte aligned) and
+  // named by the security data directory, as signing a program does; empty: none.
+  std::vector<uint8_t> certificate;
 
   SetupFixture();  // sections ".text" and ".setupd", a few files in every group
 
