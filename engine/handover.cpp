@@ -72,9 +72,12 @@ void HandOverToCleanup(const Text& uninstallerPath) {
     bool whole = WriteFile(file, image.start, static_cast<DWORD>(image.size), &written, nullptr) &&
                  written == static_cast<DWORD>(image.size);
     CloseHandle(file);
-    // A broken copy would not start: no pending program then.
+    // A broken copy would not start: no pending program then. The name is the
+    // whole command line, so it is quoted: unquoted, a temporary folder with a
+    // blank in it ("C:\Documents and Settings\...") would let the system try
+    // "C:\Documents.exe" and the like first.
     if (whole)
-      pendingProgram = name;
+      pendingProgram = "\"" + name + "\"";
     else
       DeleteFileA(name.Data());
   }

@@ -155,7 +155,7 @@ TEST_F(UninstallTest, HandsUninstalExeOverToTheCleanupProgram) {
     RunUninstall();
     ExpectRunEnded();
 
-    EXPECT_EQ(std::string(pendingProgram.Data()), "C:\\Temp\\" + c.name);
+    EXPECT_EQ(std::string(pendingProgram.Data()), "\"C:\\Temp\\" + c.name + "\"") << "quoted: the whole command line";
     Bytes expected = CleanupImage();
     std::string file = "D:\\Tovan\\Uninstal.exe";
     std::copy(file.begin(), file.end(), expected.begin() + kCleanupFileArea);
@@ -221,7 +221,7 @@ TEST_F(UninstallTest, DestinationTooLongForTheCleanupArea) {
     RunUninstall();
     ExpectRunEnded();
     if (length == 511) {
-      ASSERT_EQ(std::string(pendingProgram.Data()), "C:\\Temp\\~TEMP0.EXE");
+      ASSERT_EQ(std::string(pendingProgram.Data()), "\"C:\\Temp\\~TEMP0.EXE\"");
       Bytes image = Cleanup("~TEMP0.EXE");
       EXPECT_EQ(image.size(), CleanupImage().size());
       EXPECT_EQ(std::string(reinterpret_cast<const char*>(&image[kCleanupFileArea])), dest + "\\Uninstal.exe");
@@ -244,7 +244,7 @@ TEST_F(UninstallTest, TemporaryPathTooLongForItsBuffer) {
   HostFaults().lockedPath = HostOf(PathOf("Uninstal.exe"));
   RunUninstall();
   ExpectRunEnded();
-  EXPECT_EQ(std::string(pendingProgram.Data()), "\\~TEMP0.EXE");
+  EXPECT_EQ(std::string(pendingProgram.Data()), "\"\\~TEMP0.EXE\"");
   EXPECT_TRUE(Exists("C:\\~TEMP0.EXE"));
   EXPECT_TRUE(FilesBelow(temp).empty());
 }

@@ -49,7 +49,7 @@ mkdir -p "$DIR/MYWORK"
 echo mine >"$DIR/MYWORK/NOTES.TXT"
 out=$(timeout 120 wine "$DIR/Uninstal.exe" uninstall en "$DEST" 'C:\Setup.exe' 2>/dev/null | tr -d '\r')
 echo "$out"
-pending=$(sed -n 's/^pending //p' <<<"$out")
+pending=$(sed -n 's/^pending "\(.*\)"$/\1/p' <<<"$out")
 check "ends on page 6" grep -qx "page 6" <<<"$out"
 check "a cleanup program is pending (\"$pending\")" grep -q '\\~TEMP[0-9]*\.EXE$' <<<"$pending"
 for i in $(seq 200); do
