@@ -130,10 +130,22 @@ class Wine:
         ready = os.path.join(self.prefix, ".ready")
         if os.path.exists(ready):
             os.remove(ready)
+        # Wine links the user's Desktop, Documents and other folders to the Unix
+        # home: make them folders of the prefix, so that shortcuts and settings
+        # files land (and are checked) inside it and go with it.
+        users = os.path.join(self.prefix, "drive_c", "users")
+        for user in os.listdir(users):
+            for name in os.listdir(os.path.join(users, user)):
+                path = os.path.join(users, user, name)
+                if os.path.islink(path):
+                    os.remove(path)
+                    os.mkdir(path)
         self.env = dict(os.environ)
+        # No winemenubuilder: it would mirror the shortcuts into the desktop's menus.
+        overrides = os.environ.get("WINEDLLOVERRIDES", "mscoree,mshtml=")
         self.env.update(WINEPREFIX=self.prefix, WINEARCH="win32", DISPLAY=display,
                         WINEDEBUG=os.environ.get("WINEDEBUG", "-all"),
-                        WINEDLLOVERRIDES=os.environ.get("WINEDLLOVERRIDES", "mscoree,mshtml="))
+                        WINEDLLOVERRIDES=overrides + ";winemenubuilder.exe=d")
         if locale:
             # The wizard's language follows LANG; code page 1250 texts need a Czech LC_CTYPE.
             self.env.pop("LC_ALL", None)
@@ -308,6 +320,9 @@ class Input:
 
     def click(self, x, y, button=1):
         self.move(x, y)
+        self._run("click", button)
+
+    def click_here(self, button=1):
         self._run("click", button)
 
     def double_click(self, x, y):
@@ -508,9 +523,18 @@ class Wizard:
         return ", ".join(parts)
 
     def wait_page(self, page, timeout=30):
+        """Waits for a page; a message box that stays up for 2 s ends the wait at
+        once, naming it (no page follows until someone answers it)."""
+        box_since = [None]
+
         def poll():
-            if self.s.boxes(self.hwnd):
+            boxes = self.s.boxes(self.hwnd)
+            if boxes:
+                box_since[0] = box_since[0] or time.monotonic()
+                if time.monotonic() - box_since[0] > 2:
+                    raise DriveError("waiting for page %s, a message box came instead: %s" % (page, boxes[0]))
                 return None
+            box_since[0] = None
             return self.page() == page
         return wait_until("page %s" % page, poll, timeout, state=self.describe)
 
@@ -568,11 +592,42 @@ class Wizard:
         if self.focused() != cid:
             raise DriveError("Tab does not reach control %d: %s" % (cid, self.describe()))
 
+    def menu_area(self):
+        """Pixels of the menu rows right of the turning star (client columns 160
+        to 607, rows 176 to 375): they change when the wizard redraws the menu."""
+        self.refresh()
+        x, y = self.client_point(160, 176)
+        return screen_pixels(self.s.display.name, (x, y, 448, 200))
+
+    def point_menu(self, item, timeout=15):
+        """Moves the pointer onto a menu row and waits until the wizard has taken
+        it in. The menu reads the pointer only on its timer (55 ms) and answers a
+        click with the item of the last sample, so a click right after a jump
+        would choose the item under the old position. A new sample redraws the
+        menu (shadow and highlight move): wait for the change, then for two equal
+        readings, so that no older sample is still on its way."""
+        target = self.client_point(300, 200 + 50 * item)
+        here = self.s.probe.cursor()
+        if here and (here[0], here[1]) == target:
+            return
+        before = self.menu_area()
+        self.s.input.move(*target)
+        last = [before]
+
+        def settled():
+            now = self.menu_area()
+            done = now != before and now == last[0]
+            last[0] = now
+            return done
+        wait_until("the menu to take the pointer on item %d" % item, settled, timeout, interval=0.06,
+                   state=self.describe)
+
     def menu(self, item, keys=False):
         """Chooses a menu item of page 1 with a click on its row, or with keys Home,
         Down and Enter (the pointer then rests above the menu rows)."""
         if not keys:
-            self.s.input.click(*self.client_point(300, 200 + 50 * item))
+            self.point_menu(item)
+            self.s.input.click_here()
             return
         self.s.input.move(*self.client_point(300, 60))
         self.key("Home", *(["Down"] * item), "Return")

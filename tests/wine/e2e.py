@@ -159,7 +159,11 @@ class Run:
     def native(self, name):
         """A package name (code page 1250) as the program's ANSI calls show and
         store it in this locale: the same bytes read in Wine's ANSI code page."""
-        return name if self.cp == "cp1250" else name.encode("cp1250").decode(self.cp, "replace")
+        if self.cp == "cp1250":
+            return name
+        # Bytes that the code page leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D in
+        # 1252) stand for the character of the same number, as the system converts them.
+        return "".join(bytes([b]).decode(self.cp, "ignore") or chr(b) for b in name.encode("cp1250"))
 
     def unix(self, windows_path):
         return self.wine.unix_path(windows_path)
@@ -781,7 +785,10 @@ def main(argv=None):
     started = time.monotonic()
     try:
         package = Package(a.pkgtool, a.setup, work)
-        with drive.Session(a.build_dir, locale="cs_CZ.UTF-8" if a.lang == "cs" else "en_US.UTF-8") as session:
+        # English runs in C.UTF-8, which every machine has: Wine takes it for English with
+        # code page 1252, and its UTF-8 codeset lets Wine store any file name (an English
+        # locale that is not installed would leave Wine in ASCII, refusing accented names).
+        with drive.Session(a.build_dir, locale="cs_CZ.UTF-8" if a.lang == "cs" else "C.UTF-8") as session:
             run = Run(a, session, package)
             {"install": run.install, "change": run.change, "uninstall-menu": run.uninstall_menu_scenario,
              "uninstall-self": run.uninstall_self, "keep-user-files": run.keep_user_files,

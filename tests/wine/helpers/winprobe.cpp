@@ -151,6 +151,18 @@ LRESULT CALLBACK PlainWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
 
 // ---- reading what the windows show
 
+// A control's text as it shows it. GetWindowText does not ask a window of another
+// process, so an edit field would read as the text it was created with; WM_GETTEXT
+// asks the control itself (bounded, in case its program is busy).
+void ControlText(HWND control, wchar_t* text, int size) {
+  DWORD_PTR length = 0;
+  text[0] = 0;
+  if (!SendMessageTimeoutW(control, WM_GETTEXT, size, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000,
+                           &length))
+    GetWindowTextW(control, text, size);
+  text[size - 1] = 0;
+}
+
 BOOL CALLBACK PrintTopLevel(HWND window, LPARAM) {
   if (!IsWindowVisible(window)) return TRUE;
   wchar_t name[256], title[1024];
@@ -182,7 +194,7 @@ BOOL CALLBACK PrintControl(HWND child, LPARAM param) {
   if (GetParent(child) != list->parent) return TRUE;  // direct children only
   wchar_t text[2048], name[256];
   text[0] = name[0] = 0;
-  GetWindowTextW(child, text, 2048);
+  ControlText(child, text, 2048);
   GetClassNameW(child, name, 256);
   RECT r;
   GetWindowRect(child, &r);
