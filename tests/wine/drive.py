@@ -24,6 +24,7 @@ naming what was awaited and what the screen showed instead.
 
 import os
 import shutil
+import signal
 import subprocess
 import tempfile
 import time
@@ -452,6 +453,15 @@ class App:
 
     def seconds(self):
         return time.monotonic() - self.started
+
+    def pause(self):
+        """Stops the program where it is (SIGSTOP), so that a test can give its
+        input at an exact point of a fast run; the input itself still goes through
+        the X server and is taken when the program goes on."""
+        os.kill(self.process.pid, signal.SIGSTOP)
+
+    def resume(self):
+        os.kill(self.process.pid, signal.SIGCONT)
 
     def kill(self):
         if self.running():

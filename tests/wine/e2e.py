@@ -213,8 +213,8 @@ class Run:
         check("Browse %s" % ("enabled" if fresh else "disabled"), browse and browse.enabled == fresh)
 
     def fresh_install(self, groups, setup=SETUP_PATH, finish=True):
-        """Pages 0, 1, 2, 3 and 5 of a first installation; returns (app, wizard)
-        on page 3 when finish is false."""
+        """Pages 0, 1, 2, 3 and 5 of a first installation; when finish is false it
+        returns (app, wizard) on page 2, ready for Start."""
         step("install groups %s into %s" % (",".join(map(str, sorted(groups))), self.dest))
         app, w = self.start(setup)
         self.language(w)
@@ -229,12 +229,10 @@ class Run:
             check("the destination field shows the typed folder", field.text == self.dest, repr(field.text))
         check("Start is enabled", w.control(START).enabled)
         self.screenshot(w, "page2")
-        w.press(START, keys=self.a.keys)
-        if finish:
-            self.passing_shot(w, 3, "page3")
         if not finish:
-            w.wait_page(3)
             return app, w
+        w.press(START, keys=self.a.keys)
+        self.passing_shot(w, 3, "page3")
         w.wait_page("5/6", self.install_timeout(groups))
         self.screenshot(w, "page5")
         check("page 5 after the install run (%.1f s)" % app.seconds(), True)
@@ -395,10 +393,12 @@ class Run:
     # ---- what an uninstallation leaves
 
     def temp_files(self):
+        r"""~TEMP files in every folder that Wine may give as the temporary folder
+        (the user's TEMP is C:\users\NAME\Temp in Wine 8, AppData\Local\Temp elsewhere)."""
         found = []
         users = self.unix(r"C:\users")
-        for top in [os.path.join(users, u, "AppData", "Local", "Temp") for u in os.listdir(users)] + \
-                [self.unix(r"C:\windows\temp")]:
+        tops = [os.path.join(users, u, *sub) for u in os.listdir(users) for sub in (("Temp",), ("AppData", "Local", "Temp"))]
+        for top in tops + [self.unix(r"C:\windows\temp")]:
             if os.path.isdir(top):
                 found += [os.path.join(top, f) for f in os.listdir(top) if f.upper().startswith("~TEMP")]
         return found
@@ -594,38 +594,93 @@ class Run:
                 return i
         return None
 
+    def pause_at_file(self, app, index, timeout):
+        """Pauses the program as soon as the run has created file index of the
+        extraction order (it shows on the file-name line before it is created);
+        returns the bytes it has on disk then."""
+        path = self.unix(prefix_of(self.dest) + self.native(self.extraction_order()[index][1]))
+        drive.wait_until("the run to create " + path, lambda: os.path.exists(path) or not app.running(), timeout,
+                         interval=0.001)
+        app.pause()
+        return os.path.getsize(path) if os.path.exists(path) else None
+
+    def paused_input(self, app, give):
+        """Gives input while the program is paused: it takes the input when it goes
+        on, at the moment the harness starts watching, however slow the input tools."""
+        app.pause()
+        try:
+            give()
+        finally:
+            app.resume()
+
+    def start_paused(self, app, w):
+        """Start on page 2, taken by the program at the moment the harness watches."""
+        if self.a.keys:
+            w.focus(START)
+            self.paused_input(app, lambda: w.key("Return"))
+        else:
+            start = w.control(START)
+            self.paused_input(app, lambda: self.s.input.click(*start.centre()))
+
+    def cancel_paused(self, app, w):
+        """Cancel, clicked (or with --keys Escape) while the program is paused (by
+        pause_at_file)."""
+        try:
+            cancel = w.control(CANCEL)
+            check("Cancel is there and enabled", cancel is not None and cancel.enabled)
+            if self.a.keys:
+                w.key("Escape")
+            else:
+                self.s.input.click(*cancel.centre())
+        finally:
+            app.resume()
+
     def break_scenario(self):
         order = self.extraction_order()
         big = max(range(len(order) - 2), key=lambda i: order[i][2]) if len(order) > 2 else None
         check("the package has a large file with two files after it", big is not None and order[big][2] >= 4 << 20,
               "largest %d bytes" % (order[big][2] if big is not None else 0))
-        big_path = prefix_of(self.dest) + order[big][1]
+        size = order[big][2]
         app, w = self.fresh_install(self.a.groups, finish=False)
-        status = w.control(STATUS)
-        check("page 3 status line", status and status.text == self.t["status_install"], repr(status and status.text))
-        self.screenshot(w, "page3")
-        step("Cancel while %s (%d bytes) is being written" % (order[big][1], order[big][2]))
-        drive.wait_until("the large file on the file-name line", lambda: file_line(w) == big_path, 120,
-                         interval=0.01, state=w.describe)
-        w.press(CANCEL)
+        # The run is fast: the harness watches the files from the moment the program
+        # takes Start and pauses it once the large file is begun, so that Cancel lands
+        # while that file is being written on any machine.
+        self.start_paused(app, w)
+        written = self.pause_at_file(app, big, self.install_timeout(self.a.groups))
+        try:
+            check("page 3 while the run works", w.page() == 3, w.describe())
+            status = w.control(STATUS)
+            check("page 3 status line", status and status.text == self.t["status_install"],
+                  repr(status and status.text))
+            self.screenshot(w, "page3")
+        except BaseException:
+            app.resume()
+            raise
+        step("Cancel while %s (%d bytes) is being written" % (order[big][1], size))
+        check("the large file is being written (%s of %d bytes on disk)" % (written, size),
+              written is not None and written < size)
+        self.cancel_paused(app, w)
         box = w.wait_box(120)
         want = self.t["break_text"].format(folder=self.dest)
         check("the break question: %r" % box.caption,
               box.caption == self.t["break_caption"] and box.text == want and set(box.buttons) == {IDYES, IDNO},
               repr(box))
         first = self.index_of_line(file_line(w))
-        check("the question comes after a completed file, not before the large one", first is not None and first >= big)
+        check("the question comes after the large file is complete", first == big,
+              "after file %s, the large one is %d" % (first, big))
         self.check_prefix(first)
-        box.press(IDNO)
-        w.wait_no_box()
-        drive.wait_until("the focus on Cancel", lambda: w.focused() == CANCEL, 10, state=w.describe)
-        check("No: the focus is on Cancel and the run goes on", True)
-        drive.wait_until("a later file", lambda: (self.index_of_line(file_line(w)) or 0) > first, 60,
-                         interval=0.01, state=w.describe)
-        w.press(CANCEL)
+        self.paused_input(app, lambda: box.press(IDNO))
+        self.pause_at_file(app, first + 1, 60)
+        try:
+            check("No: the run goes on with the next file, the focus on Cancel", w.focused() == CANCEL, w.describe())
+        except BaseException:
+            app.resume()
+            raise
+        self.cancel_paused(app, w)
         box = w.wait_box(120)
         check("the break question again", box.caption == self.t["break_caption"], repr(box))
         second = self.index_of_line(file_line(w))
+        check("it comes after a later file", second is not None and second > first, "after file %s" % second)
         box.press(IDYES)
         w.wait_page(2, 30)
         check("Yes: back on page 2", True)
@@ -643,6 +698,7 @@ class Run:
         order = self.extraction_order()
         index = [n for _, n, _, _ in order].index(name)
         app, w = self.fresh_install(self.a.groups, finish=False)
+        w.press(START, keys=self.a.keys)
         box = w.wait_box(self.install_timeout(self.a.groups))
         path = prefix_of(self.dest) + self.native(name)
         check("the damaged box: %r" % box.caption,
@@ -734,9 +790,11 @@ class Holder:
 def damage_stream(package, groups, out):
     """Writes a copy of the setup program with one stream byte flipped so that
     the decoder still runs and a file fails its checksum; returns the first
-    damaged file in extraction order, or None."""
+    damaged file in extraction order, or None. A damaged file with files before
+    it is preferred, so that the scenario sees earlier files kept."""
     data = open(package.setup, "rb").read()
     names = [n for _, n, _, _ in package.files(groups)]
+    fallback = None
     for g in package.groups:
         if g["group"] not in groups or g["streamLength"] < 64:
             continue
@@ -751,9 +809,14 @@ def damage_stream(package, groups, out):
             except ValueError:
                 continue
             group = report["groups"][g["group"]]
-            if group["damaged"] and not group["error"]:
-                first = group["damaged"][0]
-                return first if first in names else None
+            if group["damaged"] and not group["error"] and group["damaged"][0] in names:
+                if names.index(group["damaged"][0]) > 0:
+                    return group["damaged"][0]
+                if not fallback:
+                    fallback = (bytes(copy), group["damaged"][0])
+    if fallback:
+        open(out, "wb").write(fallback[0])
+        return fallback[1]
     return None
 
 
