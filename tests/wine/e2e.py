@@ -175,14 +175,41 @@ class Run:
             wizard.screenshot(path)
             print("screenshot: " + path, flush=True)
 
-    def passing_shot(self, wizard, page, name):
-        """A screenshot of a page that a run passes through, when it is seen in time."""
-        if self.a.screens:
-            try:
-                wizard.wait_page(page, 3)
-                self.screenshot(wizard, name)
-            except DriveError:
-                print("no screenshot of page %s: it passed too quickly" % page, flush=True)
+    def start_run(self, app, w, page, halfway):
+        """Start on page 2 or 7. With screenshots wanted, the program takes Start
+        while the harness watches and is paused for a screenshot of the run's page
+        (3 or 4) once halfway() holds, i.e. with the run half done."""
+        if not self.a.screens:
+            w.press(START, keys=self.a.keys)
+            return
+        self.start_paused(app, w)
+        try:
+            drive.wait_until("the run half done", lambda: halfway() or not app.running(), 60, interval=0.001)
+        except DriveError:
+            pass
+        app.pause()
+        try:
+            if w.page() == page:
+                self.screenshot(w, "page%d" % page)
+            else:
+                print("no screenshot of page %d: it passed too quickly" % page, flush=True)
+        finally:
+            app.resume()
+
+    def middle_file(self, groups, by_bytes):
+        """The path of the file in the middle of the groups' files in list order,
+        counted by bytes (as the install run's progress) or by files (as the
+        uninstall run's)."""
+        files = self.p.files(groups)
+        if not files:
+            return None
+        index, done = len(files) // 2, 0
+        if by_bytes:
+            for index, (_, _, size, _) in enumerate(files):
+                done += size
+                if 2 * done >= self.p.bytes_of(groups):
+                    break
+        return self.unix(prefix_of(self.dest) + self.native(files[index][1]))
 
     def start(self, windows_path=SETUP_PATH):
         app = self.s.start(windows_path)
@@ -218,6 +245,9 @@ class Run:
         step("install groups %s into %s" % (",".join(map(str, sorted(groups))), self.dest))
         app, w = self.start(setup)
         self.language(w)
+        if self.a.screens and not self.a.keys:
+            w.point_menu(MENU_INSTALL)
+            self.screenshot(w, "page1-install")
         w.menu(MENU_INSTALL, keys=self.a.keys)
         self.selection_page(w, True)
         field = w.control(DEST)
@@ -231,8 +261,8 @@ class Run:
         self.screenshot(w, "page2")
         if not finish:
             return app, w
-        w.press(START, keys=self.a.keys)
-        self.passing_shot(w, 3, "page3")
+        middle = self.middle_file(groups, True)
+        self.start_run(app, w, 3, lambda: middle and os.path.exists(middle))
         w.wait_page("5/6", self.install_timeout(groups))
         self.screenshot(w, "page5")
         check("page 5 after the install run (%.1f s)" % app.seconds(), True)
@@ -518,8 +548,8 @@ class Run:
             w.wait_page(7)
             self.screenshot(w, "page7-uninstaller")
             check("page 7 of the uninstaller has no Back", w.control(BACK) is None)
-            w.press(START, keys=self.a.keys)
-            self.passing_shot(w, 4, "page4")
+            middle = self.middle_file(self.a.groups, False)
+            self.start_run(app, w, 4, lambda: middle and not os.path.exists(middle))
             w.wait_page("5/6", 120 + self.p.bytes_of(range(9)) / 50e6)
             self.screenshot(w, "page6")
             check("page 6 after the uninstall run", True)
@@ -614,7 +644,7 @@ class Run:
             app.resume()
 
     def start_paused(self, app, w):
-        """Start on page 2, taken by the program at the moment the harness watches."""
+        """Start (page 2 or 7), taken by the program at the moment the harness watches."""
         if self.a.keys:
             w.focus(START)
             self.paused_input(app, lambda: w.key("Return"))
