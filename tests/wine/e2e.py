@@ -262,10 +262,14 @@ class Run:
         if not finish:
             return app, w
         middle = self.middle_file(groups, True)
+        started = time.monotonic()
         self.start_run(app, w, 3, lambda: middle and os.path.exists(middle))
         w.wait_page("5/6", self.install_timeout(groups))
+        seconds = time.monotonic() - started
         self.screenshot(w, "page5")
-        check("page 5 after the install run (%.1f s)" % app.seconds(), True)
+        check("page 5 after the install run", True)
+        print("time: install run %.1f s (%d files, %d bytes; Start to page 5)" %
+              (seconds, len(self.p.files(groups)), self.p.bytes_of(groups)), flush=True)
         self.quit(app, w)
         return None, None
 
@@ -468,7 +472,7 @@ class Run:
         self.screenshot(w, "page7")
         check("page 7 of the installer has Back", w.control(BACK) is not None)
         w.press(START, keys=self.a.keys)
-        w.wait_page("5/6", 120 + self.p.bytes_of(range(9)) / 50e6)
+        w.wait_page("5/6", 120 + len(self.p.files(range(9))) / 100)
         self.screenshot(w, "page6")
         check("page 6 after the uninstall run", True)
         self.quit(app, w)
@@ -549,10 +553,14 @@ class Run:
             self.screenshot(w, "page7-uninstaller")
             check("page 7 of the uninstaller has no Back", w.control(BACK) is None)
             middle = self.middle_file(self.a.groups, False)
+            started = time.monotonic()
             self.start_run(app, w, 4, lambda: middle and not os.path.exists(middle))
-            w.wait_page("5/6", 120 + self.p.bytes_of(range(9)) / 50e6)
+            w.wait_page("5/6", 120 + len(self.p.files(range(9))) / 100)
+            seconds = time.monotonic() - started
             self.screenshot(w, "page6")
             check("page 6 after the uninstall run", True)
+            print("time: uninstall run %.1f s (%d files; Start to page 6)" % (seconds, len(self.p.files(self.a.groups))),
+                  flush=True)
             self.quit(app, w)
             check("Uninstal.exe is still there while held", os.path.isfile(self.unix(uninstaller)))
             written = self.temp_files()
