@@ -35,6 +35,7 @@ SOURCE_DIR = os.path.dirname(os.path.dirname(HERE))
 # Control ids of the wizard.
 BACK, START, QUIT, SEPARATOR, PARTS, HEADING = 13000, 13001, 13002, 13003, 13004, 13005
 DEST_LABEL, DEST, BROWSE, FRAME = 13008, 13009, 13010, 13011
+FREE_VALUE = 13021
 CANCEL, PROGRESS, STATUS, FILE_LINE = 13022, 13023, 13024, 13025
 CZECH, ENGLISH = 13031, 13032
 
@@ -473,10 +474,14 @@ class App:
 
 def page_of(controls):
     """The wizard page its controls show: 0 to 7, '5/6' for the two final pages
-    (they differ only in their picture), or None when no page is recognised."""
+    (they differ only in their picture), or None when no page is recognised.
+    A page counts once its last control is made (the separator; on page 2 the
+    free space value), since the probe may look while the page is being built."""
     ids = {c.id: c for c in controls}
     if not controls:
         return 1
+    if SEPARATOR not in ids or (PARTS in ids and FREE_VALUE not in ids):
+        return None
     if CZECH in ids and ENGLISH in ids:
         return 0
     if PARTS in ids:
@@ -657,6 +662,12 @@ class Wizard:
             if selected == (g in wanted):
                 continue
             if keys:
+                if self.focused() is None:
+                    # No control has the focus (in change mode the page gives it to
+                    # Start, which is disabled then): Down puts it into the list.
+                    self.key("Down")
+                    wait_until("the focus in the parts list", lambda: self.focused() == PARTS, 10,
+                               state=self.describe)
                 self.focus(PARTS)
                 for _ in range(12):
                     current = [i.index for i in self.parts() if i.selected]
