@@ -24,7 +24,8 @@ import lnkfile  # noqa: E402
 import peinfo  # noqa: E402
 import regfile  # noqa: E402
 from drive import (BACK, BROWSE, CANCEL, CZECH, DEST, ENGLISH, FILE_LINE, HEADING, IDCANCEL, IDNO, IDOK,  # noqa: E402
-                   IDRETRY, IDYES, MENU_CHANGE, MENU_INSTALL, MENU_UNINSTALL, QUIT, START, STATUS, DriveError)
+                   IDRETRY, IDYES, MENU_CHANGE, MENU_INSTALL, MENU_UNINSTALL, QUIT, REQUIRED, START, STATUS,
+                   DriveError)
 
 SCENARIOS = ["install", "change", "uninstall-menu", "uninstall-self", "keep-user-files", "break", "damaged",
              "read-error", "second-instance"]
@@ -230,6 +231,15 @@ class Run:
     def install_timeout(self, groups):
         return 120 + self.p.bytes_of(groups) / 2e6
 
+    def check_required(self, w, selected, installed):
+        """The required space: the selected groups' whole MB less the installed ones',
+        shown as 0 when that is negative."""
+        mb = {g["group"]: (g["sizeKB"] + 1023) // 1024 for g in self.p.groups}
+        want = "%d MB" % max(0, sum(mb[g] for g in selected) - sum(mb[g] for g in installed))
+        values = sorted((c for c in w.controls() if c.id == REQUIRED), key=lambda c: c.rect[0])
+        got = values[-1].text if values else None
+        check("required free space %s" % want, got == want, repr(got))
+
     def selection_page(self, w, fresh):
         w.wait_page(2)
         heading = w.control(HEADING)
@@ -238,6 +248,9 @@ class Run:
               repr(heading and heading.text))
         browse = w.control(BROWSE)
         check("Browse %s" % ("enabled" if fresh else "disabled"), browse and browse.enabled == fresh)
+        sizes = ["%d MB" % ((g["sizeKB"] + 1023) // 1024) for g in self.p.groups]
+        shown = [i.size_text for i in w.parts()]
+        check("the parts list shows each group's size in whole MB", shown == sizes, "%r, want %r" % (shown, sizes))
 
     def fresh_install(self, groups, setup=SETUP_PATH, finish=True):
         """Pages 0, 1, 2, 3 and 5 of a first installation; when finish is false it
@@ -253,6 +266,7 @@ class Run:
         field = w.control(DEST)
         check("the destination field shows the default folder", field.text == self.default_dest, repr(field.text))
         w.select_groups(groups, keys=self.a.keys)
+        self.check_required(w, groups, ())
         if self.a.dest:
             w.set_destination(self.dest, keys=self.a.keys)
             field = w.control(DEST)
@@ -494,19 +508,24 @@ class Run:
         if changed:
             with open(self.unix(prefix_of(self.dest) + self.native(changed)), "ab") as f:
                 f.write(b"changed")
-        kept_stats = {n: os.stat(self.unix(prefix_of(self.dest) + self.native(n))) for _, n, _, _ in self.p.files(before & after)}
-        record_files = {p: open(self.unix(p), "rb").read() for p, _, _, _ in self.shortcuts(user)}
+        dest = prefix_of(self.dest)
+        kept = {n: stamp(self.unix(dest + self.native(n))) for _, n, _, _ in self.p.files(before & after)}
+        user_folder = self.record_paths(user)[0]
+        record_files = [self.unix(p) for p, _, _, _ in self.shortcuts(user)] + \
+            [self.unix(user_folder + "\\Tovan.ini"), self.unix(dest + "Uninstal.exe")]
+        record_stamps = {p: stamp(p) for p in record_files}
         step("change: remove %s, add %s" % (sorted(removed), sorted(after - before)))
         app, w = self.menu_run(MENU_CHANGE)
         self.selection_page(w, False)
         check("Start is disabled while the selection equals the installed groups", not w.control(START).enabled)
+        self.check_required(w, before, before)
         w.select_groups(after, keys=self.a.keys)
         check("Start is enabled for a changed selection", w.control(START).enabled)
+        self.check_required(w, after, before)
         w.press(START, keys=self.a.keys)
         w.wait_page("5/6", self.install_timeout(after - before))
         check("page 5 after the change", True)
         self.quit(app, w)
-        dest = prefix_of(self.dest)
         gone = [n for _, n, _, _ in self.p.files(removed) if n != changed and os.path.exists(self.unix(dest + self.native(n)))]
         check("removed groups %s: their unchanged files are gone" % sorted(removed), not gone, ", ".join(gone[:3]))
         if changed:
@@ -514,13 +533,13 @@ class Run:
         empty = [d for d, subs, files in os.walk(self.unix(self.dest)) if not subs and not files]
         check("no emptied folder is left", not empty, ", ".join(empty[:3]))
         self.check_files(after - before)
-        touched = [n for n, st in kept_stats.items()
-                   if (lambda now: (now.st_ino, now.st_size, now.st_mtime_ns) != (st.st_ino, st.st_size, st.st_mtime_ns))
-                   (os.stat(self.unix(dest + self.native(n))))]
+        # A file written again would carry the same bytes and build time: its change
+        # time tells.
+        touched = [n for n, st in kept.items() if stamp(self.unix(dest + self.native(n))) != st]
         check("files of the kept groups are untouched", not touched, ", ".join(touched[:3]))
         check("Uninstal.exe is untouched", open(self.unix(dest + "Uninstal.exe"), "rb").read() == uninstaller)
-        check("the shortcuts are untouched",
-              all(open(self.unix(p), "rb").read() == data for p, data in record_files.items()))
+        touched = [p for p, st in record_stamps.items() if stamp(p) != st]
+        check("the shortcuts, the settings file and Uninstal.exe are untouched", not touched, ", ".join(touched))
         machine2, _ = drive.settle(self.s)
         for g in range(9):
             self.check_value(machine2, VERSION_KEY, "Group%d" % g, "1" if g in after else "0")
@@ -589,13 +608,22 @@ class Run:
         mine = self.unix(self.dest) + "/My Work/notes.txt"
         os.makedirs(os.path.dirname(mine))
         open(mine, "w").write("the user's own notes\n")
-        step("uninstall with a changed file (%s) and a file of the user's own" % changed)
+        # The application's own files in the destination go too: its settings and its
+        # help index, read-only here; so does a read-only installed file.
+        for name in ("Tovan.ini", "Tovan.gid"):
+            open(self.unix(dest) + "/" + name, "w").write("[the application's]\n")
+        read_only = next(n for _, n, _, _ in files if n != changed)
+        for path in (self.unix(dest) + "/Tovan.gid", self.unix(dest + self.native(read_only))):
+            os.chmod(path, 0o444)
+        step("uninstall with a changed file (%s), a file of the user's own, Tovan.ini, a read-only Tovan.gid "
+             "and a read-only installed file (%s)" % (changed, read_only))
         self.uninstall_menu()
         check("the changed file stays", os.path.isfile(self.unix(dest + self.native(changed))))
         check("the user's file and its folder stay", open(mine).read() == "the user's own notes\n")
         rest = [n for _, n, _, _ in files if n != changed and os.path.exists(self.unix(dest + self.native(n)))]
         check("every other installed file is gone", not rest, ", ".join(rest[:3]))
-        check("Uninstal.exe is gone", not os.path.exists(self.unix(dest + "Uninstal.exe")))
+        for name in ("Uninstal.exe", "Tovan.ini", "Tovan.gid"):
+            check("%s is gone" % name, not os.path.exists(self.unix(dest + name)))
         empty = [d for d, subs, fs in os.walk(self.unix(self.dest)) if not subs and not fs]
         check("no emptied folder is left", not empty, ", ".join(empty[:3]))
         machine, user = drive.settle(self.s)
@@ -796,6 +824,12 @@ class Run:
         check("one setup window, no box", len(windows) == 1 and not self.s.boxes(), repr(self.s.probe.windows()))
         check("the first copy is still on page 0", w.page() == 0)
         self.quit(app, w)
+
+
+def stamp(path):
+    """What changes when a file is written again, even with the same bytes and time."""
+    st = os.stat(path)
+    return st.st_ino, st.st_size, st.st_mtime_ns, st.st_ctime_ns
 
 
 def file_line(w):
