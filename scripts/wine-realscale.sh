@@ -50,7 +50,7 @@ t0=$(date +%s.%N)
 rm -rf "$into"
 rm_s=$(seconds "$t0")
 
-echo "=== real scale: $(grep -v '^stub ' "$work/files" | awk -F'\t' '{ n++; b += $2 } END { printf "%d files, %.0f MB", n, b / 1048576 }')"
+echo "=== real scale: $(grep -v '^stub ' "$work/files" | awk -F'\t' '{ n++; b += $2 } END { printf "%d files, %.0f MB", n, b / 1e6 }')"
 grep '^time: ' "$log" | sed 's/^time: //'
 echo "tar -x of the same tree into Wine's drive: $tar_s s"
 echo "rm -rf of it: $rm_s s"
