@@ -31,6 +31,9 @@ pkgtool=${PKGTOOL:-build/host/tools/pkgtool}
 mkdir -p "$out"
 
 # group  source folder                          files  MB   (like the shipped package's groups)
+# Group 4's files go into a folder of their own: at the top of the destination its
+# Windows system DLLs (advapi32.dll, user32.dll, ...) would be loaded by Uninstal.exe,
+# which runs from there, in place of the system's.
 python3 - "$out/files.new" "$every" <<'PY'
 import os, re, sys
 
@@ -39,7 +42,7 @@ groups = [
     (1, "/usr/share/doc", 1344, 40),
     (2, "/usr/share/icons", 1400, 12),
     (3, "/usr/include", 2774, 60),
-    (4, "/usr/lib/x86_64-linux-gnu/wine/x86_64-windows", 864, 130),
+    (4, "/usr/lib/x86_64-linux-gnu/wine/x86_64-windows", 864, 130, "x86_64-windows"),
     (5, "/usr/share/man", 1900, 12),
     (6, "/usr/lib/gcc/i686-w64-mingw32", 1000, 150),
     (7, "/usr/share/wine", 42, 12),
@@ -53,7 +56,7 @@ def usable(parts):
     return all(good.match(p) and not reserved.match(p) and not p.endswith(".") for p in parts)
 
 lines = []
-for group, source, count, megabytes in groups:
+for group, source, count, megabytes, *under in groups:
     if not os.path.isdir(source):
         sys.exit(f"make-realscale: {source} is missing (scripts/deps.sh installs it)")
     found = []
@@ -89,7 +92,8 @@ for group, source, count, megabytes in groups:
         budget += length / every
         if budget + 1e-6 >= length:
             budget -= length
-            lines.append(f"{group}\t{length}\t{rel}\t{os.path.join(source, rel)}\n")
+            name = "/".join(under + [rel])
+            lines.append(f"{group}\t{length}\t{name}\t{os.path.join(source, rel)}\n")
 with open(manifest, "w") as f:
     f.writelines(lines)
 PY

@@ -19,6 +19,7 @@ if [ -n "${DISPLAY:-}" ]; then
   . scripts/wine-env.sh
   export WINEPREFIX=$PWD/build/wineprefix
   wine_make_clean_prefix "$WINEPREFIX"
+  wine_private_user_folders "$WINEPREFIX"
   # Wine's ANSI code page follows LC_CTYPE (the program's texts are code page
   # 1250); the wizard's first language follows LANG.
   unset LC_ALL

@@ -49,6 +49,17 @@ wine_make_clean_prefix() {
   ) 9>"$lock"
 }
 
+# Makes the user folders of the prefix at $1 (Desktop, Documents, ...) real folders
+# instead of Wine's links to the Unix home, and keeps winemenubuilder from mirroring
+# shortcuts into the desktop's menus: what the programs write stays in the prefix.
+wine_private_user_folders() {
+  local link
+  for link in "$1"/drive_c/users/*/*; do
+    if [ -L "$link" ]; then rm "$link" && mkdir "$link"; fi
+  done
+  export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winemenubuilder.exe=d"
+}
+
 # Copies the clean prefix at $1 into a fresh folder and makes it WINEPREFIX.
 wine_new_prefix() {
   local clean=$1

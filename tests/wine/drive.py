@@ -24,6 +24,7 @@ naming what was awaited and what the screen showed instead.
 
 import os
 import shutil
+import signal
 import subprocess
 import tempfile
 import time
@@ -34,6 +35,7 @@ SOURCE_DIR = os.path.dirname(os.path.dirname(HERE))
 # Control ids of the wizard.
 BACK, START, QUIT, SEPARATOR, PARTS, HEADING = 13000, 13001, 13002, 13003, 13004, 13005
 DEST_LABEL, DEST, BROWSE, FRAME = 13008, 13009, 13010, 13011
+REQUIRED, FREE_VALUE = 13018, 13021
 CANCEL, PROGRESS, STATUS, FILE_LINE = 13022, 13023, 13024, 13025
 CZECH, ENGLISH = 13031, 13032
 
@@ -130,10 +132,22 @@ class Wine:
         ready = os.path.join(self.prefix, ".ready")
         if os.path.exists(ready):
             os.remove(ready)
+        # Wine links the user's Desktop, Documents and other folders to the Unix
+        # home: make them folders of the prefix, so that shortcuts and settings
+        # files land (and are checked) inside it and go with it.
+        users = os.path.join(self.prefix, "drive_c", "users")
+        for user in os.listdir(users):
+            for name in os.listdir(os.path.join(users, user)):
+                path = os.path.join(users, user, name)
+                if os.path.islink(path):
+                    os.remove(path)
+                    os.mkdir(path)
         self.env = dict(os.environ)
+        # No winemenubuilder: it would mirror the shortcuts into the desktop's menus.
+        overrides = os.environ.get("WINEDLLOVERRIDES", "mscoree,mshtml=")
         self.env.update(WINEPREFIX=self.prefix, WINEARCH="win32", DISPLAY=display,
                         WINEDEBUG=os.environ.get("WINEDEBUG", "-all"),
-                        WINEDLLOVERRIDES=os.environ.get("WINEDLLOVERRIDES", "mscoree,mshtml="))
+                        WINEDLLOVERRIDES=overrides + ";winemenubuilder.exe=d")
         if locale:
             # The wizard's language follows LANG; code page 1250 texts need a Czech LC_CTYPE.
             self.env.pop("LC_ALL", None)
@@ -310,6 +324,9 @@ class Input:
         self.move(x, y)
         self._run("click", button)
 
+    def click_here(self, button=1):
+        self._run("click", button)
+
     def double_click(self, x, y):
         self.move(x, y)
         self._run("click", "--repeat", 2, "--delay", 80, 1)
@@ -438,6 +455,15 @@ class App:
     def seconds(self):
         return time.monotonic() - self.started
 
+    def pause(self):
+        """Stops the program where it is (SIGSTOP), so that a test can give its
+        input at an exact point of a fast run; the input itself still goes through
+        the X server and is taken when the program goes on."""
+        os.kill(self.process.pid, signal.SIGSTOP)
+
+    def resume(self):
+        os.kill(self.process.pid, signal.SIGCONT)
+
     def kill(self):
         if self.running():
             self.process.kill()
@@ -448,10 +474,14 @@ class App:
 
 def page_of(controls):
     """The wizard page its controls show: 0 to 7, '5/6' for the two final pages
-    (they differ only in their picture), or None when no page is recognised."""
+    (they differ only in their picture), or None when no page is recognised.
+    A page counts once its last control is made (the separator; on page 2 the
+    free space value), since the probe may look while the page is being built."""
     ids = {c.id: c for c in controls}
     if not controls:
         return 1
+    if SEPARATOR not in ids or (PARTS in ids and FREE_VALUE not in ids):
+        return None
     if CZECH in ids and ENGLISH in ids:
         return 0
     if PARTS in ids:
@@ -508,9 +538,18 @@ class Wizard:
         return ", ".join(parts)
 
     def wait_page(self, page, timeout=30):
+        """Waits for a page; a message box that stays up for 2 s ends the wait at
+        once, naming it (no page follows until someone answers it)."""
+        box_since = [None]
+
         def poll():
-            if self.s.boxes(self.hwnd):
+            boxes = self.s.boxes(self.hwnd)
+            if boxes:
+                box_since[0] = box_since[0] or time.monotonic()
+                if time.monotonic() - box_since[0] > 2:
+                    raise DriveError("waiting for page %s, a message box came instead: %s" % (page, boxes[0]))
                 return None
+            box_since[0] = None
             return self.page() == page
         return wait_until("page %s" % page, poll, timeout, state=self.describe)
 
@@ -568,11 +607,42 @@ class Wizard:
         if self.focused() != cid:
             raise DriveError("Tab does not reach control %d: %s" % (cid, self.describe()))
 
+    def menu_area(self):
+        """Pixels of the menu rows right of the turning star (client columns 160
+        to 607, rows 176 to 375): they change when the wizard redraws the menu."""
+        self.refresh()
+        x, y = self.client_point(160, 176)
+        return screen_pixels(self.s.display.name, (x, y, 448, 200))
+
+    def point_menu(self, item, timeout=15):
+        """Moves the pointer onto a menu row and waits until the wizard has taken
+        it in. The menu reads the pointer only on its timer (55 ms) and answers a
+        click with the item of the last sample, so a click right after a jump
+        would choose the item under the old position. A new sample redraws the
+        menu (shadow and highlight move): wait for the change, then for two equal
+        readings, so that no older sample is still on its way."""
+        target = self.client_point(300, 200 + 50 * item)
+        here = self.s.probe.cursor()
+        if here and (here[0], here[1]) == target:
+            return
+        before = self.menu_area()
+        self.s.input.move(*target)
+        last = [before]
+
+        def settled():
+            now = self.menu_area()
+            done = now != before and now == last[0]
+            last[0] = now
+            return done
+        wait_until("the menu to take the pointer on item %d" % item, settled, timeout, interval=0.06,
+                   state=self.describe)
+
     def menu(self, item, keys=False):
         """Chooses a menu item of page 1 with a click on its row, or with keys Home,
         Down and Enter (the pointer then rests above the menu rows)."""
         if not keys:
-            self.s.input.click(*self.client_point(300, 200 + 50 * item))
+            self.point_menu(item)
+            self.s.input.click_here()
             return
         self.s.input.move(*self.client_point(300, 60))
         self.key("Home", *(["Down"] * item), "Return")
@@ -592,6 +662,12 @@ class Wizard:
             if selected == (g in wanted):
                 continue
             if keys:
+                if self.focused() is None:
+                    # No control has the focus (in change mode the page gives it to
+                    # Start, which is disabled then): Down puts it into the list.
+                    self.key("Down")
+                    wait_until("the focus in the parts list", lambda: self.focused() == PARTS, 10,
+                               state=self.describe)
                 self.focus(PARTS)
                 for _ in range(12):
                     current = [i.index for i in self.parts() if i.selected]

@@ -24,7 +24,8 @@ import lnkfile  # noqa: E402
 import peinfo  # noqa: E402
 import regfile  # noqa: E402
 from drive import (BACK, BROWSE, CANCEL, CZECH, DEST, ENGLISH, FILE_LINE, HEADING, IDCANCEL, IDNO, IDOK,  # noqa: E402
-                   IDRETRY, IDYES, MENU_CHANGE, MENU_INSTALL, MENU_UNINSTALL, QUIT, START, STATUS, DriveError)
+                   IDRETRY, IDYES, MENU_CHANGE, MENU_INSTALL, MENU_UNINSTALL, QUIT, REQUIRED, START, STATUS,
+                   DriveError)
 
 SCENARIOS = ["install", "change", "uninstall-menu", "uninstall-self", "keep-user-files", "break", "damaged",
              "read-error", "second-instance"]
@@ -159,7 +160,11 @@ class Run:
     def native(self, name):
         """A package name (code page 1250) as the program's ANSI calls show and
         store it in this locale: the same bytes read in Wine's ANSI code page."""
-        return name if self.cp == "cp1250" else name.encode("cp1250").decode(self.cp, "replace")
+        if self.cp == "cp1250":
+            return name
+        # Bytes that the code page leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D in
+        # 1252) stand for the character of the same number, as the system converts them.
+        return "".join(bytes([b]).decode(self.cp, "ignore") or chr(b) for b in name.encode("cp1250"))
 
     def unix(self, windows_path):
         return self.wine.unix_path(windows_path)
@@ -171,14 +176,41 @@ class Run:
             wizard.screenshot(path)
             print("screenshot: " + path, flush=True)
 
-    def passing_shot(self, wizard, page, name):
-        """A screenshot of a page that a run passes through, when it is seen in time."""
-        if self.a.screens:
-            try:
-                wizard.wait_page(page, 3)
-                self.screenshot(wizard, name)
-            except DriveError:
-                print("no screenshot of page %s: it passed too quickly" % page, flush=True)
+    def start_run(self, app, w, page, halfway):
+        """Start on page 2 or 7. With screenshots wanted, the program takes Start
+        while the harness watches and is paused for a screenshot of the run's page
+        (3 or 4) once halfway() holds, i.e. with the run half done."""
+        if not self.a.screens:
+            w.press(START, keys=self.a.keys)
+            return
+        self.start_paused(app, w)
+        try:
+            drive.wait_until("the run half done", lambda: halfway() or not app.running(), 60, interval=0.001)
+        except DriveError:
+            pass
+        app.pause()
+        try:
+            if w.page() == page:
+                self.screenshot(w, "page%d" % page)
+            else:
+                print("no screenshot of page %d: it passed too quickly" % page, flush=True)
+        finally:
+            app.resume()
+
+    def middle_file(self, groups, by_bytes):
+        """The path of the file in the middle of the groups' files in list order,
+        counted by bytes (as the install run's progress) or by files (as the
+        uninstall run's)."""
+        files = self.p.files(groups)
+        if not files:
+            return None
+        index, done = len(files) // 2, 0
+        if by_bytes:
+            for index, (_, _, size, _) in enumerate(files):
+                done += size
+                if 2 * done >= self.p.bytes_of(groups):
+                    break
+        return self.unix(prefix_of(self.dest) + self.native(files[index][1]))
 
     def start(self, windows_path=SETUP_PATH):
         app = self.s.start(windows_path)
@@ -199,6 +231,15 @@ class Run:
     def install_timeout(self, groups):
         return 120 + self.p.bytes_of(groups) / 2e6
 
+    def check_required(self, w, selected, installed):
+        """The required space: the selected groups' whole MB less the installed ones',
+        shown as 0 when that is negative."""
+        mb = {g["group"]: (g["sizeKB"] + 1023) // 1024 for g in self.p.groups}
+        want = "%d MB" % max(0, sum(mb[g] for g in selected) - sum(mb[g] for g in installed))
+        values = sorted((c for c in w.controls() if c.id == REQUIRED), key=lambda c: c.rect[0])
+        got = values[-1].text if values else None
+        check("required free space %s" % want, got == want, repr(got))
+
     def selection_page(self, w, fresh):
         w.wait_page(2)
         heading = w.control(HEADING)
@@ -207,33 +248,42 @@ class Run:
               repr(heading and heading.text))
         browse = w.control(BROWSE)
         check("Browse %s" % ("enabled" if fresh else "disabled"), browse and browse.enabled == fresh)
+        sizes = ["%d MB" % ((g["sizeKB"] + 1023) // 1024) for g in self.p.groups]
+        shown = [i.size_text for i in w.parts()]
+        check("the parts list shows each group's size in whole MB", shown == sizes, "%r, want %r" % (shown, sizes))
 
     def fresh_install(self, groups, setup=SETUP_PATH, finish=True):
-        """Pages 0, 1, 2, 3 and 5 of a first installation; returns (app, wizard)
-        on page 3 when finish is false."""
+        """Pages 0, 1, 2, 3 and 5 of a first installation; when finish is false it
+        returns (app, wizard) on page 2, ready for Start."""
         step("install groups %s into %s" % (",".join(map(str, sorted(groups))), self.dest))
         app, w = self.start(setup)
         self.language(w)
+        if self.a.screens and not self.a.keys:
+            w.point_menu(MENU_INSTALL)
+            self.screenshot(w, "page1-install")
         w.menu(MENU_INSTALL, keys=self.a.keys)
         self.selection_page(w, True)
         field = w.control(DEST)
         check("the destination field shows the default folder", field.text == self.default_dest, repr(field.text))
         w.select_groups(groups, keys=self.a.keys)
+        self.check_required(w, groups, ())
         if self.a.dest:
             w.set_destination(self.dest, keys=self.a.keys)
             field = w.control(DEST)
             check("the destination field shows the typed folder", field.text == self.dest, repr(field.text))
         check("Start is enabled", w.control(START).enabled)
         self.screenshot(w, "page2")
-        w.press(START, keys=self.a.keys)
-        if finish:
-            self.passing_shot(w, 3, "page3")
         if not finish:
-            w.wait_page(3)
             return app, w
+        middle = self.middle_file(groups, True)
+        started = time.monotonic()
+        self.start_run(app, w, 3, lambda: middle and os.path.exists(middle))
         w.wait_page("5/6", self.install_timeout(groups))
+        seconds = time.monotonic() - started
         self.screenshot(w, "page5")
-        check("page 5 after the install run (%.1f s)" % app.seconds(), True)
+        check("page 5 after the install run", True)
+        print("time: install run %.1f s (%d files, %d bytes; Start to page 5)" %
+              (seconds, len(self.p.files(groups)), self.p.bytes_of(groups)), flush=True)
         self.quit(app, w)
         return None, None
 
@@ -391,10 +441,12 @@ class Run:
     # ---- what an uninstallation leaves
 
     def temp_files(self):
+        r"""~TEMP files in every folder that Wine may give as the temporary folder
+        (the user's TEMP is C:\users\NAME\Temp in Wine 8, AppData\Local\Temp elsewhere)."""
         found = []
         users = self.unix(r"C:\users")
-        for top in [os.path.join(users, u, "AppData", "Local", "Temp") for u in os.listdir(users)] + \
-                [self.unix(r"C:\windows\temp")]:
+        tops = [os.path.join(users, u, *sub) for u in os.listdir(users) for sub in (("Temp",), ("AppData", "Local", "Temp"))]
+        for top in tops + [self.unix(r"C:\windows\temp")]:
             if os.path.isdir(top):
                 found += [os.path.join(top, f) for f in os.listdir(top) if f.upper().startswith("~TEMP")]
         return found
@@ -434,7 +486,7 @@ class Run:
         self.screenshot(w, "page7")
         check("page 7 of the installer has Back", w.control(BACK) is not None)
         w.press(START, keys=self.a.keys)
-        w.wait_page("5/6", 120 + self.p.bytes_of(range(9)) / 50e6)
+        w.wait_page("5/6", 120 + len(self.p.files(range(9))) / 100)
         self.screenshot(w, "page6")
         check("page 6 after the uninstall run", True)
         self.quit(app, w)
@@ -456,19 +508,24 @@ class Run:
         if changed:
             with open(self.unix(prefix_of(self.dest) + self.native(changed)), "ab") as f:
                 f.write(b"changed")
-        kept_stats = {n: os.stat(self.unix(prefix_of(self.dest) + self.native(n))) for _, n, _, _ in self.p.files(before & after)}
-        record_files = {p: open(self.unix(p), "rb").read() for p, _, _, _ in self.shortcuts(user)}
+        dest = prefix_of(self.dest)
+        kept = {n: stamp(self.unix(dest + self.native(n))) for _, n, _, _ in self.p.files(before & after)}
+        user_folder = self.record_paths(user)[0]
+        record_files = [self.unix(p) for p, _, _, _ in self.shortcuts(user)] + \
+            [self.unix(user_folder + "\\Tovan.ini"), self.unix(dest + "Uninstal.exe")]
+        record_stamps = {p: stamp(p) for p in record_files}
         step("change: remove %s, add %s" % (sorted(removed), sorted(after - before)))
         app, w = self.menu_run(MENU_CHANGE)
         self.selection_page(w, False)
         check("Start is disabled while the selection equals the installed groups", not w.control(START).enabled)
+        self.check_required(w, before, before)
         w.select_groups(after, keys=self.a.keys)
         check("Start is enabled for a changed selection", w.control(START).enabled)
+        self.check_required(w, after, before)
         w.press(START, keys=self.a.keys)
         w.wait_page("5/6", self.install_timeout(after - before))
         check("page 5 after the change", True)
         self.quit(app, w)
-        dest = prefix_of(self.dest)
         gone = [n for _, n, _, _ in self.p.files(removed) if n != changed and os.path.exists(self.unix(dest + self.native(n)))]
         check("removed groups %s: their unchanged files are gone" % sorted(removed), not gone, ", ".join(gone[:3]))
         if changed:
@@ -476,13 +533,13 @@ class Run:
         empty = [d for d, subs, files in os.walk(self.unix(self.dest)) if not subs and not files]
         check("no emptied folder is left", not empty, ", ".join(empty[:3]))
         self.check_files(after - before)
-        touched = [n for n, st in kept_stats.items()
-                   if (lambda now: (now.st_ino, now.st_size, now.st_mtime_ns) != (st.st_ino, st.st_size, st.st_mtime_ns))
-                   (os.stat(self.unix(dest + self.native(n))))]
+        # A file written again would carry the same bytes and build time: its change
+        # time tells.
+        touched = [n for n, st in kept.items() if stamp(self.unix(dest + self.native(n))) != st]
         check("files of the kept groups are untouched", not touched, ", ".join(touched[:3]))
         check("Uninstal.exe is untouched", open(self.unix(dest + "Uninstal.exe"), "rb").read() == uninstaller)
-        check("the shortcuts are untouched",
-              all(open(self.unix(p), "rb").read() == data for p, data in record_files.items()))
+        touched = [p for p, st in record_stamps.items() if stamp(p) != st]
+        check("the shortcuts, the settings file and Uninstal.exe are untouched", not touched, ", ".join(touched))
         machine2, _ = drive.settle(self.s)
         for g in range(9):
             self.check_value(machine2, VERSION_KEY, "Group%d" % g, "1" if g in after else "0")
@@ -514,11 +571,15 @@ class Run:
             w.wait_page(7)
             self.screenshot(w, "page7-uninstaller")
             check("page 7 of the uninstaller has no Back", w.control(BACK) is None)
-            w.press(START, keys=self.a.keys)
-            self.passing_shot(w, 4, "page4")
-            w.wait_page("5/6", 120 + self.p.bytes_of(range(9)) / 50e6)
+            middle = self.middle_file(self.a.groups, False)
+            started = time.monotonic()
+            self.start_run(app, w, 4, lambda: middle and not os.path.exists(middle))
+            w.wait_page("5/6", 120 + len(self.p.files(range(9))) / 100)
+            seconds = time.monotonic() - started
             self.screenshot(w, "page6")
             check("page 6 after the uninstall run", True)
+            print("time: uninstall run %.1f s (%d files; Start to page 6)" % (seconds, len(self.p.files(self.a.groups))),
+                  flush=True)
             self.quit(app, w)
             check("Uninstal.exe is still there while held", os.path.isfile(self.unix(uninstaller)))
             written = self.temp_files()
@@ -547,13 +608,22 @@ class Run:
         mine = self.unix(self.dest) + "/My Work/notes.txt"
         os.makedirs(os.path.dirname(mine))
         open(mine, "w").write("the user's own notes\n")
-        step("uninstall with a changed file (%s) and a file of the user's own" % changed)
+        # The application's own files in the destination go too: its settings and its
+        # help index, read-only here; so does a read-only installed file.
+        for name in ("Tovan.ini", "Tovan.gid"):
+            open(self.unix(dest) + "/" + name, "w").write("[the application's]\n")
+        read_only = next(n for _, n, _, _ in files if n != changed)
+        for path in (self.unix(dest) + "/Tovan.gid", self.unix(dest + self.native(read_only))):
+            os.chmod(path, 0o444)
+        step("uninstall with a changed file (%s), a file of the user's own, Tovan.ini, a read-only Tovan.gid "
+             "and a read-only installed file (%s)" % (changed, read_only))
         self.uninstall_menu()
         check("the changed file stays", os.path.isfile(self.unix(dest + self.native(changed))))
         check("the user's file and its folder stay", open(mine).read() == "the user's own notes\n")
         rest = [n for _, n, _, _ in files if n != changed and os.path.exists(self.unix(dest + self.native(n)))]
         check("every other installed file is gone", not rest, ", ".join(rest[:3]))
-        check("Uninstal.exe is gone", not os.path.exists(self.unix(dest + "Uninstal.exe")))
+        for name in ("Uninstal.exe", "Tovan.ini", "Tovan.gid"):
+            check("%s is gone" % name, not os.path.exists(self.unix(dest + name)))
         empty = [d for d, subs, fs in os.walk(self.unix(self.dest)) if not subs and not fs]
         check("no emptied folder is left", not empty, ", ".join(empty[:3]))
         machine, user = drive.settle(self.s)
@@ -590,38 +660,93 @@ class Run:
                 return i
         return None
 
+    def pause_at_file(self, app, index, timeout):
+        """Pauses the program as soon as the run has created file index of the
+        extraction order (it shows on the file-name line before it is created);
+        returns the bytes it has on disk then."""
+        path = self.unix(prefix_of(self.dest) + self.native(self.extraction_order()[index][1]))
+        drive.wait_until("the run to create " + path, lambda: os.path.exists(path) or not app.running(), timeout,
+                         interval=0.001)
+        app.pause()
+        return os.path.getsize(path) if os.path.exists(path) else None
+
+    def paused_input(self, app, give):
+        """Gives input while the program is paused: it takes the input when it goes
+        on, at the moment the harness starts watching, however slow the input tools."""
+        app.pause()
+        try:
+            give()
+        finally:
+            app.resume()
+
+    def start_paused(self, app, w):
+        """Start (page 2 or 7), taken by the program at the moment the harness watches."""
+        if self.a.keys:
+            w.focus(START)
+            self.paused_input(app, lambda: w.key("Return"))
+        else:
+            start = w.control(START)
+            self.paused_input(app, lambda: self.s.input.click(*start.centre()))
+
+    def cancel_paused(self, app, w):
+        """Cancel, clicked (or with --keys Escape) while the program is paused (by
+        pause_at_file)."""
+        try:
+            cancel = w.control(CANCEL)
+            check("Cancel is there and enabled", cancel is not None and cancel.enabled)
+            if self.a.keys:
+                w.key("Escape")
+            else:
+                self.s.input.click(*cancel.centre())
+        finally:
+            app.resume()
+
     def break_scenario(self):
         order = self.extraction_order()
         big = max(range(len(order) - 2), key=lambda i: order[i][2]) if len(order) > 2 else None
         check("the package has a large file with two files after it", big is not None and order[big][2] >= 4 << 20,
               "largest %d bytes" % (order[big][2] if big is not None else 0))
-        big_path = prefix_of(self.dest) + order[big][1]
+        size = order[big][2]
         app, w = self.fresh_install(self.a.groups, finish=False)
-        status = w.control(STATUS)
-        check("page 3 status line", status and status.text == self.t["status_install"], repr(status and status.text))
-        self.screenshot(w, "page3")
-        step("Cancel while %s (%d bytes) is being written" % (order[big][1], order[big][2]))
-        drive.wait_until("the large file on the file-name line", lambda: file_line(w) == big_path, 120,
-                         interval=0.01, state=w.describe)
-        w.press(CANCEL)
+        # The run is fast: the harness watches the files from the moment the program
+        # takes Start and pauses it once the large file is begun, so that Cancel lands
+        # while that file is being written on any machine.
+        self.start_paused(app, w)
+        written = self.pause_at_file(app, big, self.install_timeout(self.a.groups))
+        try:
+            check("page 3 while the run works", w.page() == 3, w.describe())
+            status = w.control(STATUS)
+            check("page 3 status line", status and status.text == self.t["status_install"],
+                  repr(status and status.text))
+            self.screenshot(w, "page3")
+        except BaseException:
+            app.resume()
+            raise
+        step("Cancel while %s (%d bytes) is being written" % (order[big][1], size))
+        check("the large file is being written (%s of %d bytes on disk)" % (written, size),
+              written is not None and written < size)
+        self.cancel_paused(app, w)
         box = w.wait_box(120)
         want = self.t["break_text"].format(folder=self.dest)
         check("the break question: %r" % box.caption,
               box.caption == self.t["break_caption"] and box.text == want and set(box.buttons) == {IDYES, IDNO},
               repr(box))
         first = self.index_of_line(file_line(w))
-        check("the question comes after a completed file, not before the large one", first is not None and first >= big)
+        check("the question comes after the large file is complete", first == big,
+              "after file %s, the large one is %d" % (first, big))
         self.check_prefix(first)
-        box.press(IDNO)
-        w.wait_no_box()
-        drive.wait_until("the focus on Cancel", lambda: w.focused() == CANCEL, 10, state=w.describe)
-        check("No: the focus is on Cancel and the run goes on", True)
-        drive.wait_until("a later file", lambda: (self.index_of_line(file_line(w)) or 0) > first, 60,
-                         interval=0.01, state=w.describe)
-        w.press(CANCEL)
+        self.paused_input(app, lambda: box.press(IDNO))
+        self.pause_at_file(app, first + 1, 60)
+        try:
+            check("No: the run goes on with the next file, the focus on Cancel", w.focused() == CANCEL, w.describe())
+        except BaseException:
+            app.resume()
+            raise
+        self.cancel_paused(app, w)
         box = w.wait_box(120)
         check("the break question again", box.caption == self.t["break_caption"], repr(box))
         second = self.index_of_line(file_line(w))
+        check("it comes after a later file", second is not None and second > first, "after file %s" % second)
         box.press(IDYES)
         w.wait_page(2, 30)
         check("Yes: back on page 2", True)
@@ -639,6 +764,7 @@ class Run:
         order = self.extraction_order()
         index = [n for _, n, _, _ in order].index(name)
         app, w = self.fresh_install(self.a.groups, finish=False)
+        w.press(START, keys=self.a.keys)
         box = w.wait_box(self.install_timeout(self.a.groups))
         path = prefix_of(self.dest) + self.native(name)
         check("the damaged box: %r" % box.caption,
@@ -700,6 +826,12 @@ class Run:
         self.quit(app, w)
 
 
+def stamp(path):
+    """What changes when a file is written again, even with the same bytes and time."""
+    st = os.stat(path)
+    return st.st_ino, st.st_size, st.st_mtime_ns, st.st_ctime_ns
+
+
 def file_line(w):
     line = w.control(FILE_LINE)
     return line.text if line else None
@@ -730,9 +862,11 @@ class Holder:
 def damage_stream(package, groups, out):
     """Writes a copy of the setup program with one stream byte flipped so that
     the decoder still runs and a file fails its checksum; returns the first
-    damaged file in extraction order, or None."""
+    damaged file in extraction order, or None. A damaged file with files before
+    it is preferred, so that the scenario sees earlier files kept."""
     data = open(package.setup, "rb").read()
     names = [n for _, n, _, _ in package.files(groups)]
+    fallback = None
     for g in package.groups:
         if g["group"] not in groups or g["streamLength"] < 64:
             continue
@@ -747,9 +881,14 @@ def damage_stream(package, groups, out):
             except ValueError:
                 continue
             group = report["groups"][g["group"]]
-            if group["damaged"] and not group["error"]:
-                first = group["damaged"][0]
-                return first if first in names else None
+            if group["damaged"] and not group["error"] and group["damaged"][0] in names:
+                if names.index(group["damaged"][0]) > 0:
+                    return group["damaged"][0]
+                if not fallback:
+                    fallback = (bytes(copy), group["damaged"][0])
+    if fallback:
+        open(out, "wb").write(fallback[0])
+        return fallback[1]
     return None
 
 
@@ -781,7 +920,10 @@ def main(argv=None):
     started = time.monotonic()
     try:
         package = Package(a.pkgtool, a.setup, work)
-        with drive.Session(a.build_dir, locale="cs_CZ.UTF-8" if a.lang == "cs" else "en_US.UTF-8") as session:
+        # English runs in C.UTF-8, which every machine has: Wine takes it for English with
+        # code page 1252, and its UTF-8 codeset lets Wine store any file name (an English
+        # locale that is not installed would leave Wine in ASCII, refusing accented names).
+        with drive.Session(a.build_dir, locale="cs_CZ.UTF-8" if a.lang == "cs" else "C.UTF-8") as session:
             run = Run(a, session, package)
             {"install": run.install, "change": run.change, "uninstall-menu": run.uninstall_menu_scenario,
              "uninstall-self": run.uninstall_self, "keep-user-files": run.keep_user_files,

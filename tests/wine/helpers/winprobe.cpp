@@ -151,6 +151,20 @@ LRESULT CALLBACK PlainWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
 
 // ---- reading what the windows show
 
+// A control's text as it shows it. GetWindowText does not ask a window of another
+// process but reads the text the system keeps for it; an edit field keeps its own,
+// so it is asked with WM_GETTEXT (bounded, in case its program is busy). Other
+// controls are read without a message, so that a paused program can be read too.
+void ControlText(HWND control, const wchar_t* className, wchar_t* text, int size) {
+  DWORD_PTR length = 0;
+  text[0] = 0;
+  if (_wcsicmp(className, L"Edit") != 0 ||
+      !SendMessageTimeoutW(control, WM_GETTEXT, size, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000,
+                           &length))
+    GetWindowTextW(control, text, size);
+  text[size - 1] = 0;
+}
+
 BOOL CALLBACK PrintTopLevel(HWND window, LPARAM) {
   if (!IsWindowVisible(window)) return TRUE;
   wchar_t name[256], title[1024];
@@ -182,8 +196,8 @@ BOOL CALLBACK PrintControl(HWND child, LPARAM param) {
   if (GetParent(child) != list->parent) return TRUE;  // direct children only
   wchar_t text[2048], name[256];
   text[0] = name[0] = 0;
-  GetWindowTextW(child, text, 2048);
   GetClassNameW(child, name, 256);
+  ControlText(child, name, text, 2048);
   RECT r;
   GetWindowRect(child, &r);
   printf("control\t%lu\t%d", Handle(child), GetDlgCtrlID(child));
