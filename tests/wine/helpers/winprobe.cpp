@@ -19,7 +19,8 @@
 //     window HWND PID CLASS TITLE ENABLED LEFT TOP RIGHT BOTTOM CLIENTX CLIENTY CLIENTW CLIENTH OWNER
 //   winprobe controls HWND               the child controls of a window, one line each:
 //     control HWND ID CLASS TEXT ENABLED VISIBLE FOCUSED LEFT TOP RIGHT BOTTOM STYLE
-//                                        (rectangles on the screen)
+//                                        (rectangles on the screen; an edit field's
+//                                        text is what it answers to WM_GETTEXT)
 //   winprobe listview HWND               the items of a list view, one line each:
 //     item INDEX TEXT SUBITEM1 IMAGE SELECTED FOCUSED LEFT TOP RIGHT BOTTOM
 //   winprobe cursor                      the pointer's position and shape:
@@ -182,8 +183,14 @@ BOOL CALLBACK PrintControl(HWND child, LPARAM param) {
   if (GetParent(child) != list->parent) return TRUE;  // direct children only
   wchar_t text[2048], name[256];
   text[0] = name[0] = 0;
-  GetWindowTextW(child, text, 2048);
   GetClassNameW(child, name, 256);
+  // An edit field keeps its text inside its own process, where GetWindowText
+  // from outside does not reach: ask the field itself.
+  DWORD_PTR copied = 0;
+  if (_wcsicmp(name, L"Edit") != 0 ||
+      !SendMessageTimeoutW(child, WM_GETTEXT, 2048, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000, &copied))
+    GetWindowTextW(child, text, 2048);
+  text[2047] = 0;
   RECT r;
   GetWindowRect(child, &r);
   printf("control\t%lu\t%d", Handle(child), GetDlgCtrlID(child));
