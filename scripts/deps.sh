@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev
   zlib1g-dev liblz4-dev
   imagemagick fonts-dejavu-core
-  xdotool osslsigncode openssl
+  xdotool libx11-6 libxfixes3 osslsigncode openssl
 )
 
 need_root() {

@@ -306,8 +306,17 @@ class Input:
         subprocess.run(["xdotool"] + [str(a) for a in args], env=self.env, check=True, timeout=30,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
+    def location(self):
+        out = subprocess.run(["xdotool", "getmouselocation", "--shell"], env=self.env, capture_output=True,
+                             text=True, timeout=30).stdout
+        g = dict(line.split("=", 1) for line in out.split() if "=" in line)
+        return int(g.get("X", -1)), int(g.get("Y", -1))
+
     def move(self, x, y):
-        self._run("mousemove", "--sync", x, y)
+        # A move to where the pointer already is has nothing to wait for, yet
+        # "mousemove --sync" then waits many seconds for a motion event.
+        if self.location() != (x, y):
+            self._run("mousemove", "--sync", x, y)
 
     def click(self, x, y, button=1):
         self.move(x, y)

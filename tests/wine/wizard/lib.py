@@ -15,6 +15,7 @@ import tempfile
 import time
 import traceback
 
+T0 = time.monotonic()
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
 import drive  # noqa: E402
@@ -95,7 +96,7 @@ class Checks:
         self.failures = []
 
     def __call__(self, what, ok, detail=""):
-        print(("ok: " if ok else "FAIL: ") + what + ("" if ok or not detail else " (%s)" % detail), flush=True)
+        print("%6.1f " % (time.monotonic() - T0) + ("ok: " if ok else "FAIL: ") + what + ("" if ok or not detail else " (%s)" % detail), flush=True)
         if not ok:
             self.failures.append(what)
         return ok
@@ -170,6 +171,12 @@ class Suite:
         rc, out = self.s.wine.run(["reg", "import", r"C:\values.reg"])
         if rc != 0:
             raise DriveError("reg import failed: " + out)
+
+    def learn_origin(self):
+        """Where the window's client area appears: one start of the program."""
+        w = self.start()
+        self.stop_all()
+        return self.origin
 
     def park(self, x, y):
         """Puts the pointer at client point (x, y) of the window that is about to
@@ -321,14 +328,23 @@ class References:
         self.made = {}
         self.cache = {}
 
-    def path(self, name, pointer=(304, 192)):
-        out = self.made.get(pointer)
-        if out is None:
-            out = os.path.join(self.folder, "%d_%d" % pointer)
-            subprocess.run([self.tool, out, "--pointer", "%d,%d" % pointer, "--source", SOURCE_DIR], check=True,
-                           stdout=subprocess.DEVNULL, timeout=120)
+    def prepare(self, *pointers):
+        """Makes the pictures for several pointer positions side by side."""
+        runs = []
+        for pointer in pointers:
+            if pointer not in self.made:
+                out = os.path.join(self.folder, "%d_%d" % pointer)
+                runs.append((pointer, out, subprocess.Popen(
+                    [self.tool, out, "--pointer", "%d,%d" % pointer, "--source", SOURCE_DIR],
+                    stdout=subprocess.DEVNULL)))
+        for pointer, out, run in runs:
+            if run.wait(120) != 0:
+                raise DriveError("wizard-pictures failed for the pointer at %s" % (pointer,))
             self.made[pointer] = out
-        return os.path.join(out, name + ".png")
+
+    def path(self, name, pointer=(304, 192)):
+        self.prepare(pointer)
+        return os.path.join(self.made[pointer], name + ".png")
 
     def rgb(self, name, pointer=(304, 192)):
         path = self.path(name, pointer)
@@ -422,11 +438,13 @@ def hand_cursor_shape():
 
 
 class Cursors:
-    """Tells the hand cursor of the menu rows from every other shape."""
+    """Tells the hand cursor of the menu rows (the program's cursor resource) and
+    the system arrow (as the window shows it where the arrow is the rule) apart."""
 
     def __init__(self, display):
         self.display = display
         self.hand = hand_cursor_shape()
+        self.arrow = None
 
     def shape(self):
         return drive.cursor_image(self.display)
@@ -434,12 +452,25 @@ class Cursors:
     def is_hand(self, image):
         return image.hot == (0, 12) and (image.width, image.height) == (32, 32) and image.opaque() == self.hand
 
-    def wait_kind(self, hand, timeout=2):
-        """Waits for the hand (hand=True) or for another shape; returns the last
-        shape seen."""
+    def is_arrow(self, image):
+        return self.arrow is not None and (image.width, image.height, image.hot, image.pixels) == self.arrow
+
+    def learn_arrow(self):
+        """Takes the shape shown now (the pointer over a page that shows the
+        arrow) as the arrow; false when that is the hand."""
+        image = self.shape()
+        if self.is_hand(image):
+            return False
+        self.arrow = (image.width, image.height, image.hot, image.pixels)
+        return True
+
+    def check(self, checks, what, hand, timeout=2):
+        """Checks for the hand (hand=True) or the arrow, waiting for it a moment."""
+        want = self.is_hand if hand else self.is_arrow
         end = time.monotonic() + timeout
         while True:
             image = self.shape()
-            if self.is_hand(image) == hand or time.monotonic() > end:
-                return image
+            if want(image) or time.monotonic() > end:
+                break
             time.sleep(0.05)
+        return checks("%s: the %s cursor" % (what, "hand" if hand else "arrow"), want(image), repr(image))
