@@ -15,7 +15,6 @@ import tempfile
 import time
 import traceback
 
-T0 = time.monotonic()
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
 import drive  # noqa: E402
@@ -96,7 +95,7 @@ class Checks:
         self.failures = []
 
     def __call__(self, what, ok, detail=""):
-        print("%6.1f " % (time.monotonic() - T0) + ("ok: " if ok else "FAIL: ") + what + ("" if ok or not detail else " (%s)" % detail), flush=True)
+        print(("ok: " if ok else "FAIL: ") + what + ("" if ok or not detail else " (%s)" % detail), flush=True)
         if not ok:
             self.failures.append(what)
         return ok
@@ -474,3 +473,24 @@ class Cursors:
                 break
             time.sleep(0.05)
         return checks("%s: the %s cursor" % (what, "hand" if hand else "arrow"), want(image), repr(image))
+
+
+# ---------------------------------------------------------------- a test
+
+def run(lang, scenes):
+    """Runs the scenes (functions of the suite) one after the other in one
+    prefix; each starts the program afresh. Exits 1 when a check failed."""
+    refs = References()
+    try:
+        with Suite(lang) as suite:
+            suite.refs = refs
+            suite.cursors = Cursors(suite.s.display.name)
+            for scene in scenes:
+                with suite.checks.scene(scene.__name__.replace("_", " ")):
+                    try:
+                        scene(suite)
+                    finally:
+                        suite.stop_all()
+            suite.checks.finish()
+    finally:
+        refs.drop()

@@ -30,27 +30,33 @@ def hover(w, x, y):
     w.point(x, y)
 
 
-def screen(suite, w, refs, what, name, pointer=None):
+def screen(suite, w, what, name, pointer=None):
     """The whole client area against the host's picture (pointer None: the
     pointer has never moved, so there is no shadow)."""
-    reference = refs.rgb(name, pointer) if pointer else refs.rgb(name)
+    reference = suite.refs.rgb(name, pointer) if pointer else suite.refs.rgb(name)
     return lib.check_picture(suite.checks, w, what, WHOLE, reference, STAR_CELL)
 
 
-def keys(suite, refs, cursors):
+def window_place(suite):
+    """A first start shows where the client area appears, so that the pointer
+    can wait at its origin before the next start."""
+    suite.learn_origin()
+
+
+def keys(suite):
     """Fresh start with the pointer resting at the client's origin: no shadow."""
-    c = suite.checks
+    c, cursors = suite.checks, suite.cursors
     suite.park(0, 0)
     w = suite.start()
     w.wait_page(0)
     c("page 0: the cursor is not the hand", cursors.learn_arrow())
     w.key("Return")  # the English button has the focus
     w.wait_page(1)
-    screen(suite, w, refs, "page 1 before any input", "en-fresh-menu")
+    screen(suite, w, "page 1 before any input", "en-fresh-menu")
     cursors.check(c, "page 1 at the client's origin", hand=False)
     for key, item in KEY_WALK:
         w.key(key)
-        screen(suite, w, refs, "%s: item %d highlighted" % (key, item), "en-fresh-menu-item%d" % item)
+        screen(suite, w, "%s: item %d highlighted" % (key, item), "en-fresh-menu-item%d" % item)
     for item in (1, 2):
         w.key("Home", *["Down"] * item, "Return")
         suite.stays(w, 1, "Enter on grey item %d" % item)
@@ -59,14 +65,14 @@ def keys(suite, refs, cursors):
     c("Enter on Install: page 2", True)
     w.key("Left", "Return")  # Start has the focus; Back is left of it
     w.wait_page(1)
-    screen(suite, w, refs, "back on page 1: the key choice survives", "en-fresh-menu-item0")
+    screen(suite, w, "back on page 1: the key choice survives", "en-fresh-menu-item0")
     w.key("End", "Return")
     suite.ends(w, "Enter on the Quit item")
 
 
-def pointer(suite, refs, cursors):
+def pointer(suite):
     """The pointer over the row edges after a key choice, clicks and Enter."""
-    c = suite.checks
+    c, refs, cursors = suite.checks, suite.refs, suite.cursors
     refs.prepare(*[(300, y) for y, _, _ in ROWS] + [(300, 100), (300, 360)])
     suite.park(0, 0)
     w = suite.start()
@@ -77,11 +83,11 @@ def pointer(suite, refs, cursors):
     for y, item, hand in ROWS:
         hover(w, 300, y)
         if y == 175:
-            screen(suite, w, refs, "pointer at row 175: the key choice stays", "en-fresh-menu-item0-shadow", (300, y))
+            screen(suite, w, "pointer at row 175: the key choice stays", "en-fresh-menu-item0-shadow", (300, y))
         elif item is None:
-            screen(suite, w, refs, "pointer at row %d: no highlight" % y, "en-fresh-menu-shadow", (300, y))
+            screen(suite, w, "pointer at row %d: no highlight" % y, "en-fresh-menu-shadow", (300, y))
         else:
-            screen(suite, w, refs, "pointer at row %d: item %d highlighted" % (y, item), "en-fresh-menu-shadow", (300, y))
+            screen(suite, w, "pointer at row %d: item %d highlighted" % (y, item), "en-fresh-menu-shadow", (300, y))
         cursors.check(c, "pointer at row %d" % y, hand)
         suite.screenshot(w, "menu-pointer-row%d" % y)
     hover(w, 300, 250)
@@ -90,26 +96,25 @@ def pointer(suite, refs, cursors):
     hover(w, 300, 100)
     w.key("Return")
     suite.stays(w, 1, "Enter with the pointer above the rows and no key choice")
-    screen(suite, w, refs, "after Enter above the rows", "en-fresh-menu-shadow", (300, 100))
+    screen(suite, w, "after Enter above the rows", "en-fresh-menu-shadow", (300, 100))
     hover(w, 300, 360)
     w.key("Return")
     suite.ends(w, "Enter with the pointer on the Quit row")
 
 
-def installed(suite, refs, cursors):
+def installed(suite):
     """The product installed: Install grey, the first Up chooses Quit, a click on
     the grey Install row does nothing, a click on the Quit row ends."""
-    c = suite.checks
-    refs.prepare((300, 200))
+    c, cursors = suite.checks, suite.cursors
     suite.set_registry(installed={0, 2})
     suite.park(0, 0)
     w = suite.start()
     w.wait_page(1)
-    screen(suite, w, refs, "installed: page 1 before any input", "en-installed-menu")
+    screen(suite, w, "installed: page 1 before any input", "en-installed-menu")
     w.key("Up")
-    screen(suite, w, refs, "installed: the first Up chooses Quit", "en-installed-menu-item3")
+    screen(suite, w, "installed: the first Up chooses Quit", "en-installed-menu-item3")
     hover(w, 300, 200)
-    screen(suite, w, refs, "installed: the pointer on the grey Install row", "en-installed-menu-shadow", (300, 200))
+    screen(suite, w, "installed: the pointer on the grey Install row", "en-installed-menu-shadow", (300, 200))
     cursors.check(c, "installed: the pointer on the grey Install row", hand=True)
     suite.s.input.click(*w.client_point(300, 200))
     suite.stays(w, 1, "installed: a click on the grey Install row")
@@ -118,22 +123,5 @@ def installed(suite, refs, cursors):
     suite.ends(w, "a click on the Quit row")
 
 
-def main():
-    refs = lib.References()
-    try:
-        with lib.Suite("en") as suite:
-            cursors = lib.Cursors(suite.s.display.name)
-            suite.learn_origin()
-            for scene in (keys, pointer, installed):
-                with suite.checks.scene(scene.__name__):
-                    try:
-                        scene(suite, refs, cursors)
-                    finally:
-                        suite.stop_all()
-            suite.checks.finish()
-    finally:
-        refs.drop()
-
-
 if __name__ == "__main__":
-    main()
+    lib.run("en", [window_place, keys, pointer, installed])

@@ -22,8 +22,8 @@ OTHER = "cs" if LANG == "en" else "en"
 PAGE_PICTURE = (52, 15, 504, 300)
 
 
-def language_page(suite, refs):
-    c, t = suite.checks, suite.t
+def language_page(suite):
+    c, t, refs = suite.checks, suite.t, suite.refs
     w = suite.start()
     w.wait_page(0)
     c.equal("title", w.refresh().title, t["title"])
@@ -38,11 +38,11 @@ def language_page(suite, refs):
     suite.ends(w, "Escape on page 0")
 
 
-def fresh_run(suite, refs):
+def fresh_run(suite):
     """The other language's page 0, this language chosen by a click: the menu,
     the selection page, Back, an install with Escape on its progress page, the
     finished page."""
-    c, t = suite.checks, suite.t
+    c, t, refs = suite.checks, suite.t, suite.refs
     suite.set_registry(setup_lang=OTHER)
     w = suite.start()
     w.wait_page(0)
@@ -112,10 +112,10 @@ def selection_page(suite, w, fresh, installed=()):
     lib.check_background(c, w, "page 2 above the heading", (0, 0, 608, 10))
 
 
-def installed_run(suite, refs):
+def installed_run(suite):
     """The product recorded as installed: the installed menu, the selection page
     in change mode, the installer's uninstall question."""
-    c = suite.checks
+    c, refs = suite.checks, suite.refs
     installed = {0, 1, 3}
     suite.set_registry(installed)
     suite.park(0, 0)  # the client's origin: no pointer movement, no shadow
@@ -140,9 +140,9 @@ def installed_run(suite, refs):
     suite.ends(w, "Escape on page 7")
 
 
-def uninstaller_run(suite, refs):
+def uninstaller_run(suite):
     """Uninstal.exe: the question without Back, the progress page, the finished page."""
-    c = suite.checks
+    c, refs = suite.checks, suite.refs
     suite.set_registry({0, 1, 3})
     uninstaller = suite.unix(lib.DEFAULT_DEST + r"\Uninstal.exe")
     if not os.path.exists(uninstaller):
@@ -169,20 +169,5 @@ def uninstaller_run(suite, refs):
     suite.ends(w, "Escape on page 6")
 
 
-def main():
-    refs = lib.References()
-    try:
-        with lib.Suite(LANG) as suite:
-            for scene in (language_page, fresh_run, installed_run, uninstaller_run):
-                with suite.checks.scene(scene.__name__.replace("_", " ")):
-                    try:
-                        scene(suite, refs)
-                    finally:
-                        suite.stop_all()
-            suite.checks.finish()
-    finally:
-        refs.drop()
-
-
 if __name__ == "__main__":
-    main()
+    lib.run(LANG, [language_page, fresh_run, installed_run, uninstaller_run])
