@@ -15,6 +15,13 @@ from lib import BACK, BROWSE, CZECH, DEST, ENGLISH, PARTS, QUIT, START  # noqa: 
 
 FORWARD, BACKWARD = ("Right", "Down", "Tab"), ("Left", "Up", "shift+Tab")
 
+# Page 2 from Start: Tab also visits the destination field, the arrows do not.
+CYCLES_2 = [("Tab", [QUIT, BROWSE, PARTS, DEST, BACK, START]), ("shift+Tab", [BACK, DEST, PARTS, BROWSE, QUIT, START]),
+            ("Right", [QUIT, BROWSE, PARTS, BACK, START]), ("Left", [BACK, PARTS, BROWSE, QUIT, START])]
+# In change mode from the list, with Start (no change yet) and Browse disabled.
+CHANGE_CYCLES_2 = [("Tab", [DEST, BACK, QUIT, PARTS]), ("shift+Tab", [QUIT, BACK, DEST, PARTS]),
+                   ("Right", [BACK, QUIT, PARTS]), ("Left", [QUIT, BACK, PARTS])]
+
 
 def walk(suite, w, where, start, key, want):
     """From the focus on start, presses key once for each control of want and
@@ -58,10 +65,8 @@ def selection_page(suite):
     w.wait_page(1)
     w.key("Down", "Return")
     w.wait_page(2)
-    walk(suite, w, "page 2", START, "Tab", [QUIT, BROWSE, PARTS, DEST, BACK, START])
-    walk(suite, w, "page 2", START, "shift+Tab", [BACK, DEST, PARTS, BROWSE, QUIT, START])
-    walk(suite, w, "page 2", START, "Right", [QUIT, BROWSE, PARTS, BACK, START])
-    walk(suite, w, "page 2", START, "Left", [BACK, PARTS, BROWSE, QUIT, START])
+    for key, want in CYCLES_2:
+        walk(suite, w, "page 2", START, key, want)
     # The keys that lead into the list move its selection as well. Item 0 is
     # selected but not yet the list's focused item, so the list's first Down
     # lands on it.
@@ -107,10 +112,8 @@ def change_mode(suite):
     c.equal("Tab with no control focused: still no focus", w.focused(), None)
     key_to(suite, w, "Down", PARTS, [0], "Down with no control focused: the list")
     key_to(suite, w, "Down", PARTS, [1], "Down in the list: one item down")
-    walk(suite, w, "page 2 in change mode", PARTS, "Tab", [DEST, BACK, QUIT, PARTS])
-    walk(suite, w, "page 2 in change mode", PARTS, "shift+Tab", [QUIT, BACK, DEST, PARTS])
-    walk(suite, w, "page 2 in change mode", PARTS, "Right", [BACK, QUIT, PARTS])
-    walk(suite, w, "page 2 in change mode", PARTS, "Left", [QUIT, BACK, PARTS])
+    for key, want in CHANGE_CYCLES_2:
+        walk(suite, w, "page 2 in change mode", PARTS, key, want)
     w.key("space")  # group 1 deselected: Start becomes enabled and joins the cycle
     walk(suite, w, "page 2 in change mode with a change", PARTS, "Right", [BACK, START, QUIT, PARTS])
     w.key("Escape")
