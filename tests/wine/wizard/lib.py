@@ -494,3 +494,48 @@ def run(lang, scenes):
             suite.checks.finish()
     finally:
         refs.drop()
+
+
+# ---------------------------------------------------------------- the folder picker
+
+def open_folder_dialog(suite, w):
+    """Clicks Browse and waits for the folder picker; returns its window."""
+    w.press(BROWSE)
+    return drive.wait_until("the folder picker", lambda: (suite.s.boxes(w.hwnd) or [None])[0], 20,
+                            state=w.describe).window
+
+
+def check_folder_dialog(suite, w, dialog, name):
+    """Its title and the three labels in the run's language, the folder's name in
+    the name field, the dialog centred over the main window (in the windows'
+    own rectangles)."""
+    c, t = suite.checks, suite.t
+    c.equal("folder picker: title", dialog.title, t["dialog_title"])
+    controls = suite.s.probe.controls(dialog.hwnd)
+    labels = {x.id: x.text for x in controls if x.id in t["labels"]}
+    c.equal("folder picker: the three labels", labels, t["labels"])
+    c.equal("folder picker: the name field", [x.text for x in controls if x.id == 1152], [name])
+    main = w.refresh().rect
+    width, height = dialog.rect[2] - dialog.rect[0], dialog.rect[3] - dialog.rect[1]
+    want = (int((main[0] + main[2]) / 2) - int(width / 2), int((main[1] + main[3]) / 2) - int(height / 2))
+    c.equal("folder picker: centred over the main window", dialog.rect[:2], want)
+
+
+def free_mb(unix_path):
+    """Free MB of the file system that holds a folder, as Wine reports it (the
+    bytes available to the user)."""
+    s = os.statvfs(unix_path)
+    return s.f_bavail * s.f_frsize >> 20
+
+
+def check_free_space(suite, w, what, unix_path):
+    """The free space text against the file system's figure; other programs
+    write to the disk meanwhile, so a small drift is allowed."""
+    text = [x.text for x in w.controls() if x.id == FREE_VALUE]
+    want = free_mb(unix_path)
+    try:
+        got = int(text[0].split()[0])
+    except (IndexError, ValueError):
+        got = None
+    ok = got is not None and text[0].endswith(" MB") and abs(got - want) <= max(64, want // 50)
+    return suite.checks(what + ": free space of its drive", ok, "shows %s, the drive has %d MB" % (text, want))
