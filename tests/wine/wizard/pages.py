@@ -14,7 +14,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import lib  # noqa: E402
-from lib import (BACK, CANCEL, CZECH, DEST, ENGLISH, GROUP_MB, PARTS, QUIT, REQUIRED_ID, START,  # noqa: E402
+from lib import (BACK, BROWSE, CANCEL, CZECH, DEST, ENGLISH, GROUP_MB, PARTS, QUIT, REQUIRED_ID, START,  # noqa: E402
                  STAR_CELL, drive, mb)
 
 LANG = sys.argv[1] if len(sys.argv) > 1 else "en"
@@ -71,6 +71,12 @@ def fresh_run(suite):
     w.wait_page(2)
     selection_page(suite, w, fresh=True)
     suite.screenshot(w, "page2")
+    dialog = lib.open_folder_dialog(suite, w)
+    lib.check_folder_dialog(suite, w, dialog, "Tovan")
+    suite.screenshot(w, "folder-picker")
+    w.s.input.key("Escape")
+    w.wait_no_box()
+    c.equal("folder picker cancelled: the focus on Browse", lib.wait_focus(w, BROWSE), BROWSE)
     w.press(BACK)
     w.wait_page(1)
     w.menu(drive.MENU_INSTALL)
