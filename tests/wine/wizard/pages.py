@@ -48,6 +48,7 @@ def fresh_run(suite):
     w.wait_page(0)
     c.equal("started in the other language: its title", w.refresh().title, suite.native(lib.TEXTS[OTHER]["title"]))
     c.equal("started in the other language: the focus on its button", w.focused(), CZECH if OTHER == "cs" else ENGLISH)
+    suite.screenshot(w, "page0-%s-ui" % OTHER)
     mine = CZECH if LANG == "cs" else ENGLISH
     w.press(mine)
     w.wait_page(1)
