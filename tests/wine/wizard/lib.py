@@ -171,12 +171,6 @@ class Suite:
         if rc != 0:
             raise DriveError("reg import failed: " + out)
 
-    def learn_origin(self):
-        """Where the window's client area appears: one start of the program."""
-        w = self.start()
-        self.stop_all()
-        return self.origin
-
     def park(self, x, y):
         """Puts the pointer at client point (x, y) of the window that is about to
         appear (or at screen point (x, y) before the first one has shown where it goes)."""

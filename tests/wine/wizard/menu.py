@@ -37,10 +37,14 @@ def screen(suite, w, what, name, pointer=None):
     return lib.check_picture(suite.checks, w, what, WHOLE, reference, STAR_CELL)
 
 
-def window_place(suite):
+def language_page(suite):
     """A first start shows where the client area appears, so that the pointer
-    can wait at its origin before the next start."""
-    suite.learn_origin()
+    can wait at its origin before the next start, and how the arrow looks: the
+    language page shows it wherever the pointer is."""
+    w = suite.start()
+    w.wait_page(0)
+    hover(w, 100, 50)
+    suite.checks("page 0: the cursor is not the hand", suite.cursors.learn_arrow())
 
 
 def keys(suite):
@@ -49,7 +53,6 @@ def keys(suite):
     suite.park(0, 0)
     w = suite.start()
     w.wait_page(0)
-    c("page 0: the cursor is not the hand", cursors.learn_arrow())
     w.key("Return")  # the English button has the focus
     w.wait_page(1)
     screen(suite, w, "page 1 before any input", "en-fresh-menu")
@@ -124,4 +127,4 @@ def installed(suite):
 
 
 if __name__ == "__main__":
-    lib.run("en", [window_place, keys, pointer, installed])
+    lib.run("en", [language_page, keys, pointer, installed])
