@@ -232,56 +232,67 @@ def client_rect(w, control):
     return left - ox, top - oy, right - left, bottom - top
 
 
+# Styles below WS_DISABLED (the ones a control is made with besides WS_CHILD and
+# WS_VISIBLE): a "button" is BS_PUSHBUTTON | BS_NOTIFY | WS_TABSTOP | WS_GROUP.
+BUTTON, DEFAULT_BUTTON = 0x34000, 0x34001
+SS_LEFT, SS_CENTER, SS_RIGHT, SS_ETCHEDHORZ, SS_ETCHEDFRAME = 0, 1, 2, 0x10, 0x12
+LIST_STYLE = 0x4045  # LVS_REPORT | LVS_SINGLESEL | LVS_SHAREIMAGELISTS | LVS_NOCOLUMNHEADER
+EDIT_STYLE = 0x30080  # ES_AUTOHSCROLL | WS_TABSTOP | WS_GROUP
+STYLE_MASK = 0x07FFFFFF
+
+
 def page_controls(page, lang, fresh=True, uninstaller=False):
-    """(id, class, client position and size, text or None, enabled) of every
-    control of a page; None as text: not compared. The separator's size is left
-    out: Wine gives an etched line its own height."""
+    """(id, class, client position and size, text, enabled, style) of every
+    control of a page; None: not compared. The separator's size is left out:
+    Wine gives an etched line its own height."""
     t = TEXTS[lang]
-    sep = (SEPARATOR, "Static", (10, 326, None, None), "", True)
+    sep = (SEPARATOR, "Static", (10, 326, None, None), "", True, SS_ETCHEDHORZ)
     quit_at = (254, 344, 100, 26) if page in (0, 5, 6) else (488, 344, 100, 26)
-    quit = (QUIT, "Button", quit_at, t["quit"], True)
+    quit = (QUIT, "Button", quit_at, t["quit"], True, BUTTON)
     if page == 0:
-        return [quit, (CZECH, "Button", (270, 104, 150, 44), "Česky (Czech)", True),
-                (ENGLISH, "Button", (270, 204, 150, 44), "English", True), sep]
+        return [quit, (CZECH, "Button", (270, 104, 150, 44), "Česky (Czech)", True, BUTTON),
+                (ENGLISH, "Button", (270, 204, 150, 44), "English", True, BUTTON), sep]
     if page == 1:
         return []
     if page == 2:
-        return [(BACK, "Button", (248, 344, 100, 26), t["back"], True),
-                (START, "Button", (348, 344, 100, 26), "Start", None),  # the Start rule decides
-                quit, (BROWSE, "Button", (488, 284, 100, 26), t["browse"], fresh), sep,
-                (PARTS, "SysListView32", (10, 40, 300, 220), "", True),
-                (HEADING, "Static", (0, 10, 608, 18), t["heading_fresh" if fresh else "heading_change"], True),
-                (DEST_LABEL, "Static", (10, 272, 200, 20), t["dest_label"], True),
-                (DEST, "Edit", (20, 291, 458, 20), None, True),
-                (FRAME, "Static", (320, 40, 278, 150), "", True),
-                (REQUIRED_ID, "Static", (330, 210, 180, 18), t["required"], True),
-                (REQUIRED_ID, "Static", (510, 210, 70, 18), None, True),
-                (FREE_LABEL, "Static", (330, 235, 180, 18), t["free"], True),
-                (FREE_VALUE, "Static", (510, 235, 70, 18), None, True)]
+        return [(BACK, "Button", (248, 344, 100, 26), t["back"], True, BUTTON),
+                (START, "Button", (348, 344, 100, 26), "Start", None, DEFAULT_BUTTON),  # the Start rule
+                quit, (BROWSE, "Button", (488, 284, 100, 26), t["browse"], fresh, BUTTON), sep,
+                (PARTS, "SysListView32", (10, 40, 300, 220), "", True, LIST_STYLE),
+                (HEADING, "Static", (0, 10, 608, 18), t["heading_fresh" if fresh else "heading_change"], True,
+                 SS_CENTER),
+                (DEST_LABEL, "Static", (10, 272, 200, 20), t["dest_label"], True, SS_LEFT),
+                (DEST, "Edit", (20, 291, 458, 20), None, True, EDIT_STYLE),
+                (FRAME, "Static", (320, 40, 278, 150), "", True, SS_ETCHEDFRAME),
+                (REQUIRED_ID, "Static", (330, 210, 180, 18), t["required"], True, SS_LEFT),
+                (REQUIRED_ID, "Static", (510, 210, 70, 18), None, True, SS_RIGHT),
+                (FREE_LABEL, "Static", (330, 235, 180, 18), t["free"], True, SS_LEFT),
+                (FREE_VALUE, "Static", (510, 235, 70, 18), None, True, SS_RIGHT)]
     if page in (3, 4):
-        return ([(CANCEL, "Button", (254, 344, 100, 26), t["cancel"], page == 3),
-                 (PROGRESS, "msctls_progress32", (20, 200, 568, 20), "", True),
+        return ([(CANCEL, "Button", (254, 344, 100, 26), t["cancel"], page == 3, BUTTON),
+                 (PROGRESS, "msctls_progress32", (20, 200, 568, 20), "", True, 0),
                  (STATUS, "Static", (30, 100, 548, 20), t["status_install" if page == 3 else "status_uninstall"],
-                  True),
-                 (FILE_LINE, "Static", (20, 170, 578, 20), None, True)] +
-                [(cid, "Static", (x, 225, 30, 20), text, True)
+                  True, SS_CENTER),
+                 (FILE_LINE, "Static", (20, 170, 578, 20), None, True, SS_LEFT)] +
+                [(cid, "Static", (x, 225, 30, 20), text, True, SS_CENTER)
                  for cid, x, text in zip(PERCENT_IDS, (5, 147, 289, 431, 566), ("0%", "25%", "50%", "75%", "100%"))]
                 + [sep])
     if page in (5, 6):
         return [quit, sep]
     if page == 7:
-        back = [] if uninstaller else [(BACK, "Button", (248, 344, 100, 26), t["back"], True)]
-        return back + [(START, "Button", (348, 344, 100, 26), "Start", True), quit, sep]
+        back = [] if uninstaller else [(BACK, "Button", (248, 344, 100, 26), t["back"], True, BUTTON)]
+        return back + [(START, "Button", (348, 344, 100, 26), "Start", True, DEFAULT_BUTTON), quit, sep]
     raise ValueError(page)
 
 
 def check_controls(suite, w, page, fresh=True, uninstaller=False, focus=None, where=""):
-    """Every control of the page with its class, place, size, text and state, no
-    other control, and the focus on the given control (None: on no control)."""
+    """Every control of the page with its class, place, size, text, state and
+    style, no other control, and the focus on the given control (None: on no
+    control)."""
     checks = suite.checks
     where = where or "page %s" % page
     unmatched = [c for c in w.controls() if c.visible]
-    for cid, cls, (x, y, width, height), text, enabled in page_controls(page, suite.lang, fresh, uninstaller):
+    for cid, cls, (x, y, width, height), text, enabled, style in page_controls(page, suite.lang, fresh, uninstaller):
         found = [c for c in unmatched if c.id == cid and c.cls.lower() == cls.lower()
                  and client_rect(w, c)[:2] == (x, y)]
         if not checks("%s: control %d, %s at (%d, %d)" % (where, cid, cls, x, y), bool(found),
@@ -289,14 +300,14 @@ def check_controls(suite, w, page, fresh=True, uninstaller=False, focus=None, wh
             continue
         c = found[0]
         unmatched.remove(c)
-        got, want = {}, {}
+        got, want = {"style": hex(c.style & STYLE_MASK)}, {"style": hex(style)}
         if width is not None:
             got["size"], want["size"] = client_rect(w, c)[2:], (width, height)
         if text is not None:
             got["text"], want["text"] = c.text, suite.native(text)
         if enabled is not None:
             got["enabled"], want["enabled"] = c.enabled, enabled
-        checks.equal("%s: control %d, its size, text and state" % (where, cid), got, want)
+        checks.equal("%s: control %d, its size, text, state and style" % (where, cid), got, want)
     checks("%s: no other controls" % where, not unmatched, "also %s" % unmatched)
     checks.equal("%s: the focus" % where, w.focused(), focus)
 
@@ -457,16 +468,22 @@ class Cursors:
         self.arrow = (image.width, image.height, image.hot, image.pixels)
         return True
 
-    def check(self, checks, what, hand, timeout=2):
-        """Checks for the hand (hand=True) or the arrow, waiting for it a moment."""
-        want = self.is_hand if hand else self.is_arrow
+    def is_wait(self, image):
+        """The wait cursor: any shape but the two the wizard shows otherwise."""
+        return self.arrow is not None and not self.is_hand(image) and not self.is_arrow(image)
+
+    def check(self, checks, what, hand, timeout=2, wait=False):
+        """Checks for the hand (hand=True), the arrow or (wait=True) the wait
+        cursor, waiting for it a moment."""
+        want = self.is_wait if wait else self.is_hand if hand else self.is_arrow
         end = time.monotonic() + timeout
         while True:
             image = self.shape()
             if want(image) or time.monotonic() > end:
                 break
             time.sleep(0.05)
-        return checks("%s: the %s cursor" % (what, "hand" if hand else "arrow"), want(image), repr(image))
+        name = "wait" if wait else "hand" if hand else "arrow"
+        return checks("%s: the %s cursor" % (what, name), want(image), repr(image))
 
 
 # ---------------------------------------------------------------- a test
