@@ -417,6 +417,22 @@ def check_background(checks, w, what, area):
     return checks(what + ": only the background colour", other == 0, "%d other pixels" % other)
 
 
+def check_colours(checks, w, what, area, ground, ink=(0, 0, 0)):
+    """Text drawn in the ink colour on the ground colour: the ground is the area's
+    commonest colour and the ink appears (smoothed edges give greys between)."""
+    screen = w.pixels()
+    x0, y0, width, height = area
+    count = {}
+    for y in range(y0, y0 + height):
+        for x in range(x0, x0 + width):
+            i = 3 * (y * CLIENT[0] + x)
+            colour = tuple(screen[i:i + 3])
+            count[colour] = count.get(colour, 0) + 1
+    commonest = max(count, key=count.get)
+    return checks(what + ": text in %s on %s" % (ink, ground), commonest == ground and ink in count,
+                  "commonest %s, ink %s" % (commonest, "present" if ink in count else "absent"))
+
+
 # ---------------------------------------------------------------- the pointer's shape
 
 def hand_cursor_shape():

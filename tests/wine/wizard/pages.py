@@ -120,6 +120,12 @@ def selection_page(suite, w, fresh, installed=()):
     c.equal("page 2: required space", values, [mb(sum(GROUP_MB)) if fresh else mb(0)])
     c.equal("page 2: destination", w.control(DEST).text, lib.DEFAULT_DEST)
     lib.check_background(c, w, "page 2 above the heading", (0, 0, 608, 10))
+    # Static texts sit on the window's background; the field and the list keep
+    # the system's white.
+    lib.check_colours(c, w, "page 2 heading", (0, 10, 608, 18), lib.BACKGROUND)
+    lib.check_colours(c, w, "page 2 destination label", (10, 272, 200, 20), lib.BACKGROUND)
+    lib.check_colours(c, w, "page 2 destination field", (22, 293, 454, 16), (255, 255, 255))
+    lib.check_colours(c, w, "page 2 parts list", (12, 42, 296, 216), (255, 255, 255))
 
 
 def installed_run(suite):
