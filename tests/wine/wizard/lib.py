@@ -408,6 +408,24 @@ def check_picture(checks, w, what, area, reference, mask=None, tries=10):
     return checks(what + " matches the host's picture", count == 0, "%d pixels differ, first %s" % (count, first))
 
 
+def star_frames():
+    """The 90 frames of the menu's star as RGB rows of 40 x 40 pixels: bitmaps
+    627, 624, 625, 626 and 623, each a strip of 18 frames side by side. Their
+    transparent index shows as the background colour, as on the screen."""
+    frames = []
+    for bitmap in (627, 624, 625, 626, 623):
+        width, height, rgb = png_rgb(os.path.join(SOURCE_DIR, "resources", "bitmaps", "b%d.bmp" % bitmap))
+        for k in range(width // 40):
+            frames.append(b"".join(rgb[3 * (y * width + 40 * k):3 * (y * width + 40 * k + 40)] for y in range(40)))
+    return frames
+
+
+def star_cell(screen):
+    x0, y0, width, height = STAR_CELL
+    return b"".join(screen[3 * ((y0 + y) * CLIENT[0] + x0):3 * ((y0 + y) * CLIENT[0] + x0 + width)]
+                    for y in range(height))
+
+
 def check_background(checks, w, what, area):
     """An area without controls or picture shows only the background colour."""
     screen = w.pixels()

@@ -47,6 +47,21 @@ def language_page(suite):
     suite.checks("page 0: the cursor is not the hand", suite.cursors.learn_arrow())
 
 
+def star_turns(suite, w):
+    """With the pointer still, the star's cell shows the strip's frames one
+    after the other (a frame a tick; a screenshot may see one twice)."""
+    frames = lib.star_frames()
+    seen = []
+    for _ in range(6):
+        cell = lib.star_cell(w.pixels())
+        seen.append(frames.index(cell) if cell in frames else None)
+    c = suite.checks
+    c("the star's cell shows a frame of the strip each time", None not in seen, "frames seen: %s" % seen)
+    steps = [(b - a) % 90 for a, b in zip(seen, seen[1:]) if a is not None and b is not None]
+    c("the star turns forward while the pointer is still", steps and all(d < 45 for d in steps) and sum(steps) > 0,
+      "frames seen: %s" % seen)
+
+
 def keys(suite):
     """Fresh start with the pointer resting at the client's origin: no shadow."""
     c, cursors = suite.checks, suite.cursors
@@ -57,6 +72,7 @@ def keys(suite):
     w.wait_page(1)
     screen(suite, w, "page 1 before any input", "en-fresh-menu")
     cursors.check(c, "page 1 at the client's origin", hand=False)
+    star_turns(suite, w)
     for key, item in KEY_WALK:
         w.key(key)
         screen(suite, w, "%s: item %d highlighted" % (key, item), "en-fresh-menu-item%d" % item)
