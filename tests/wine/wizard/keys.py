@@ -116,8 +116,8 @@ def change_mode(suite):
         walk(suite, w, "page 2 in change mode", PARTS, key, want)
     w.key("space")  # group 1 deselected: Start becomes enabled and joins the cycle
     walk(suite, w, "page 2 in change mode with a change", PARTS, "Right", [BACK, START, QUIT, PARTS])
-    w.key("Escape")
-    suite.ends(w, "Escape on page 2 in change mode")
+    w.key("alt+F4")
+    suite.ends(w, "the close command (Alt+F4) on page 2")
 
 
 def question_page(suite):

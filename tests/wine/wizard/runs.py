@@ -68,7 +68,10 @@ def install_by_keys(suite):
     c.equal("the typed destination", w.control(DEST).text, KEYS_DEST)
     w.key("Return")
     w.wait_page(3)
+    # The close command while the run works: its message pump drops the quit.
+    w.key("alt+F4")
     w.wait_page("5/6", timeout=120)
+    c("the close command (Alt+F4) on page 3: the run goes on to page 5", w.app.running())
     focus(suite, w, QUIT, "page 5: the focus on Quit")
     w.key("Return")
     suite.ends(w, "Enter on Quit of page 5")
