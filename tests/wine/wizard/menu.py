@@ -10,7 +10,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import lib  # noqa: E402
-from lib import STAR_CELL, drive  # noqa: E402
+from lib import STAR_CELL  # noqa: E402
 
 WHOLE = (0, 0) + lib.CLIENT
 

@@ -14,7 +14,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import lib  # noqa: E402
-from lib import (BACK, BROWSE, CANCEL, CZECH, DEST, ENGLISH, GROUP_MB, PARTS, QUIT, REQUIRED_ID, START,  # noqa: E402
+from lib import (BACK, BROWSE, CANCEL, CZECH, DEST, ENGLISH, GROUP_MB, QUIT, REQUIRED_ID, START,  # noqa: E402
                  STAR_CELL, drive, mb)
 
 LANG = sys.argv[1] if len(sys.argv) > 1 else "en"
@@ -89,6 +89,7 @@ def fresh_run(suite):
     # The install run takes a few seconds: its page is read while it works and
     # while it asks.
     w.wait_page(3)
+    c.equal("page 3: the focus on Cancel", w.focused(), CANCEL)
     suite.screenshot(w, "page3")
     w.key("Escape")
     box = w.wait_box()
