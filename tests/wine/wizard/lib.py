@@ -108,7 +108,7 @@ class Checks:
         print("== " + name, flush=True)
         try:
             yield
-        except (DriveError, subprocess.SubprocessError, OSError, AssertionError) as e:
+        except Exception as e:  # a page that does not come, a control that is not there
             traceback.print_exc()
             self(name + " runs to its end", False, str(e))
 
