@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev
   zlib1g-dev liblz4-dev zip unzip
   imagemagick fonts-dejavu-core
-  xdotool osslsigncode openssl
+  xdotool libx11-6 libxfixes3 osslsigncode openssl
 )
 
 need_root() {
@@ -42,9 +42,14 @@ if [ ${#missing[@]} -gt 0 ]; then
   need_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-# Wine takes the ANSI code page from the locale: Czech texts need cs_CZ (code page 1250).
-if ! locale -a 2>/dev/null | grep -qi '^cs_CZ.utf8$'; then
-  need_root sed -i 's/^# *cs_CZ.UTF-8 UTF-8/cs_CZ.UTF-8 UTF-8/' /etc/locale.gen
-  grep -q '^cs_CZ.UTF-8 UTF-8' /etc/locale.gen || echo 'cs_CZ.UTF-8 UTF-8' | need_root tee -a /etc/locale.gen >/dev/null
-  need_root locale-gen >/dev/null
-fi
+# Wine takes the ANSI code page and the file names' encoding from the locale:
+# Czech texts need cs_CZ (code page 1250); the English runs of the Wine tests ask
+# for en_US (code page 1252), and without it Wine cannot write non-ASCII names.
+for loc in cs_CZ en_US; do
+  if ! locale -a 2>/dev/null | grep -qi "^$loc.utf8$"; then
+    need_root sed -i "s/^# *$loc.UTF-8 UTF-8/$loc.UTF-8 UTF-8/" /etc/locale.gen
+    grep -q "^$loc.UTF-8 UTF-8" /etc/locale.gen || echo "$loc.UTF-8 UTF-8" | need_root tee -a /etc/locale.gen >/dev/null
+    generate=1
+  fi
+done
+if [ -n "${generate:-}" ]; then need_root locale-gen >/dev/null; fi

@@ -26,8 +26,12 @@ const DWORD kDialogFlags = OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_ENABLEHOOK |
 static_assert(kDialogFlags == 0x00A9412C, "dialog flags");
 
 // Relabels the Explorer-style dialog for folders and centres it over the wizard.
-UINT_PTR CALLBACK DialogHook(HWND dialog, UINT message, WPARAM, LPARAM) {
-  if (message == WM_INITDIALOG) {
+UINT_PTR CALLBACK DialogHook(HWND dialog, UINT message, WPARAM, LPARAM lParam) {
+  if (message == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lParam)->code == static_cast<UINT>(CDN_INITDONE)) {
+    // The dialog arranges its controls, and changes its own height, only after
+    // WM_INITDIALOG: centred there alone it ends up off centre.
+    CentreWindow(GetParent(dialog), mainWindow);
+  } else if (message == WM_INITDIALOG) {
     HWND frame = GetParent(dialog);
     struct Label {
       int id;

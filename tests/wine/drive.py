@@ -45,6 +45,9 @@ MENU_INSTALL, MENU_CHANGE, MENU_UNINSTALL, MENU_QUIT = 0, 1, 2, 3
 # Message box buttons (dialog ids).
 IDOK, IDCANCEL, IDRETRY, IDYES, IDNO = 1, 2, 4, 6, 7
 
+# The menu page samples the pointer every 55 ms; this leaves room for a few ticks.
+POINTER_SAMPLE_WAIT = 0.2
+
 MAIN_CLASS = "TovanSetupClass"
 BOX_CLASS = "#32770"
 
@@ -317,8 +320,17 @@ class Input:
         subprocess.run(["xdotool"] + [str(a) for a in args], env=self.env, check=True, timeout=30,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
+    def location(self):
+        out = subprocess.run(["xdotool", "getmouselocation", "--shell"], env=self.env, capture_output=True,
+                             text=True, timeout=30).stdout
+        g = dict(line.split("=", 1) for line in out.split() if "=" in line)
+        return int(g.get("X", -1)), int(g.get("Y", -1))
+
     def move(self, x, y):
-        self._run("mousemove", "--sync", x, y)
+        # A move to where the pointer already is has nothing to wait for, yet
+        # "mousemove --sync" then waits many seconds for a motion event.
+        if self.location() != (x, y):
+            self._run("mousemove", "--sync", x, y)
 
     def click(self, x, y, button=1):
         self.move(x, y)
@@ -370,6 +382,56 @@ def screen_pixels(display, crop):
     args = ["import", "-display", display, "-window", "root", "-crop",
             "%dx%d+%d+%d" % (crop[2], crop[3], crop[0], crop[1]), "+repage", "-depth", "8", "rgb:-"]
     return subprocess.run(args, check=True, capture_output=True, timeout=60).stdout
+
+
+class CursorImage:
+    """The pointer's shape as the X server shows it: size, hot spot and ARGB pixels
+    (rows top first)."""
+
+    def __init__(self, width, height, hot, pixels):
+        self.width, self.height, self.hot, self.pixels = width, height, hot, pixels
+
+    def opaque(self):
+        """The set of (x, y) that the shape covers."""
+        return {(i % self.width, i // self.width) for i, p in enumerate(self.pixels) if p >> 24}
+
+    def __repr__(self):
+        return "cursor %dx%d, hot spot %s" % (self.width, self.height, self.hot)
+
+
+def cursor_image(display):
+    """The current pointer shape through the XFixes extension (libXfixes): what the
+    user sees, whichever program set it."""
+    import ctypes
+
+    class XFixesCursorImage(ctypes.Structure):
+        _fields_ = [("x", ctypes.c_short), ("y", ctypes.c_short), ("width", ctypes.c_ushort),
+                    ("height", ctypes.c_ushort), ("xhot", ctypes.c_ushort), ("yhot", ctypes.c_ushort),
+                    ("cursor_serial", ctypes.c_ulong), ("pixels", ctypes.POINTER(ctypes.c_ulong)),
+                    ("atom", ctypes.c_ulong), ("name", ctypes.c_char_p)]
+
+    x11, xfixes = ctypes.CDLL("libX11.so.6"), ctypes.CDLL("libXfixes.so.3")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    x11.XFree.argtypes = [ctypes.c_void_p]
+    xfixes.XFixesGetCursorImage.restype = ctypes.POINTER(XFixesCursorImage)
+    xfixes.XFixesGetCursorImage.argtypes = [ctypes.c_void_p]
+    connection = x11.XOpenDisplay(display.encode())
+    if not connection:
+        raise DriveError("cannot open display %s for the cursor" % display)
+    try:
+        image = xfixes.XFixesGetCursorImage(connection)
+        if not image:
+            raise DriveError("the X server gives no cursor image")
+        c = image.contents
+        # Each pixel is an ARGB value in an unsigned long.
+        pixels = [c.pixels[i] & 0xFFFFFFFF for i in range(c.width * c.height)]
+        shape = CursorImage(c.width, c.height, (c.xhot, c.yhot), pixels)
+        x11.XFree(image)
+        return shape
+    finally:
+        x11.XCloseDisplay(connection)
 
 
 # ---------------------------------------------------------------- a session
@@ -559,6 +621,12 @@ class Wizard:
 
     def wait_no_box(self, timeout=30):
         return wait_until("no message box", lambda: not self.s.boxes(self.hwnd), timeout, state=self.describe)
+
+    def point(self, x, y):
+        """Moves the pointer to client point (x, y) and waits until the menu page's
+        timer has sampled it: a click or Enter on page 1 acts on the last sample."""
+        self.s.input.move(*self.client_point(x, y))
+        time.sleep(POINTER_SAMPLE_WAIT)
 
     def client_point(self, x, y):
         """Screen position of client point (x, y)."""

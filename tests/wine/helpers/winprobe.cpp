@@ -19,7 +19,8 @@
 //     window HWND PID CLASS TITLE ENABLED LEFT TOP RIGHT BOTTOM CLIENTX CLIENTY CLIENTW CLIENTH OWNER
 //   winprobe controls HWND               the child controls of a window, one line each:
 //     control HWND ID CLASS TEXT ENABLED VISIBLE FOCUSED LEFT TOP RIGHT BOTTOM STYLE
-//                                        (rectangles on the screen)
+//                                        (rectangles on the screen; an edit field's
+//                                        text is what it answers to WM_GETTEXT)
 //   winprobe listview HWND               the items of a list view, one line each:
 //     item INDEX TEXT SUBITEM1 IMAGE SELECTED FOCUSED LEFT TOP RIGHT BOTTOM
 //   winprobe cursor                      the pointer's position and shape:
