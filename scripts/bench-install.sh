@@ -3,7 +3,7 @@
 # (scripts/make-realscale.sh), an uncompressed tar and a zip -6 archive of the
 # same tree, and runs build/host/bench/install_bench on them.
 #
-#   scripts/bench-install.sh [WORK_DIR] [ROUNDS]     (build/bench-install, 5)
+#   scripts/bench-install.sh [WORK_DIR] [ROUNDS]     (build/bench-install, 9)
 #
 # Its last line: install/tar=R1 install/unzip=R2 uninstall/rm=R3 memory full/tenth=R4
 set -euo pipefail
@@ -11,7 +11,7 @@ export LC_ALL=C
 cd "$(dirname "$0")/.."
 
 work=${1:-build/bench-install}
-rounds=${2:-5}
+rounds=${2:-9}
 [ -x build/host/bench/install_bench ] && [ -f build/windows/app/setup.exe ] || scripts/build.sh
 for tool in tar zip unzip; do
   command -v "$tool" >/dev/null || { echo "bench-install: $tool is missing (scripts/deps.sh)" >&2; exit 1; }
