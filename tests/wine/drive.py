@@ -688,26 +688,20 @@ class Wizard:
         click with the item of the last sample, so a click right after a jump
         would choose the item under the old position. A new sample redraws the
         menu (shadow and highlight move): wait for the change, then for two equal
-        readings, so that no older sample is still on its way. A short move within
-        the row may change nothing on the screen (same shadow offset); then a few
-        timer periods of a still screen do."""
-        target = self.client_point(300, 200 + 50 * item)
-        here = self.s.probe.cursor()
-        if here and (here[0], here[1]) == target:
-            return
-        before = self.menu_area()
+        readings, so that no older sample is still on its way. The point on the
+        row is chosen far enough from the pointer that the shadow must move (a
+        move of a pixel or two may redraw nothing, and a click on a window whose
+        pointer did not move may go unseen after a message box)."""
         ox, oy = self.s.input.location()
-        ox, oy = ox - self.window.client[0], oy - self.window.client[1]
-        same_row = 0 <= ox < 608 and 176 + 50 * item <= oy < 226 + 50 * item
+        x = 450 if abs(ox - self.window.client[0] - 300) < 60 else 300
+        target = self.client_point(x, 200 + 50 * item)
+        before = self.menu_area()
         self.s.input.move(*target)
-        moved = time.monotonic()
         last = [before]
 
         def settled():
             now = self.menu_area()
-            quiet = same_row and time.monotonic() - moved >= POINTER_SAMPLE_WAIT
-            sampled = now != before or quiet
-            done = sampled and now == last[0]
+            done = now != before and now == last[0]
             last[0] = now
             return done
         wait_until("the menu to take the pointer on item %d" % item, settled, timeout, interval=0.06,
