@@ -75,6 +75,10 @@ void MakeControl(int slot, int x, const char* czechText, const char* englishText
     SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(ANSI_VAR_FONT)), TRUE);
 }
 
+void ShowControlText(int slot, const Text& text) {
+  if (controls[slot]) text.WriteWindowText(controls[slot]);
+}
+
 void DestroyControls() {
   for (int slot = 0; slot < kControlSlotCount; slot++) {
     HWND control = controls[slot];

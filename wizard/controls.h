@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/platform.h"
+#include "core/text.h"
 
 // Control ids; other programs (and the tests) find the controls by them.
 enum ControlId {
@@ -60,6 +61,9 @@ extern HWND controls[kControlSlotCount];
 // Czech text given here replaces the table's texts (englishText then is the
 // English one). The text is chosen for the current language now.
 void MakeControl(int slot, int x = -1, const char* czechText = nullptr, const char* englishText = nullptr);
+
+// Shows text in the control of the slot, if it exists.
+void ShowControlText(int slot, const Text& text);
 
 // Destroys every control that exists and clears its slot.
 void DestroyControls();

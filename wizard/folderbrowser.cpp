@@ -92,7 +92,7 @@ void BrowseFolder() {
     Text chosen = Text::FromCStringN(buffer, length);
     MemFree(buffer);
     destFolder = RepairFolderPath(chosen);
-    if (controls[kDestFieldSlot]) destFolder.WriteWindowText(controls[kDestFieldSlot]);
+    ShowControlText(kDestFieldSlot, destFolder);
     UpdateFreeSpace();
     InvalidateRect(mainWindow, nullptr, TRUE);
     UpdateWindow(mainWindow);

@@ -18,11 +18,8 @@ POINT PointerNow() {
 }  // namespace
 
 void MenuTimerTick() {
-  POINT pointer;
-  GetCursorPos(&pointer);
-  POINT origin = {0, 0};
-  ClientToScreen(mainWindow, &origin);
-  switch (MenuTick(pointer.x - origin.x, pointer.y - origin.y)) {
+  POINT pointer = PointerNow();
+  switch (MenuTick(pointer.x, pointer.y)) {
     case kTickDrawScreen:
       DrawScreen();
       break;

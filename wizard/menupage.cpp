@@ -80,7 +80,7 @@ MenuTickDraw MenuTick(int32_t x, int32_t y) {
 
 MenuCursor MenuCursorAt(int32_t x, int32_t y) {
   if (x < 0 || x >= kScreenWidth || y < 0 || y >= kScreenHeight) return kCursorPassOn;
-  return y >= kMenuTop && y < kMenuTop + kMenuItemCount * kMenuItemHeight ? kCursorHand : kCursorArrow;
+  return MenuItemAt(x, y) != kNoItem ? kCursorHand : kCursorArrow;
 }
 
 bool PointerTakesHighlight() {

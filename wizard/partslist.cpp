@@ -31,10 +31,6 @@ void ApplyStartRule() {
   if (controls[kStartSlot]) EnableWindow(controls[kStartSlot], SelectionChanged() ? TRUE : FALSE);
 }
 
-void ShowText(int slot, const Text& text) {
-  if (controls[slot]) text.WriteWindowText(controls[slot]);
-}
-
 }  // namespace
 
 void FillPartsList() {
@@ -92,11 +88,11 @@ void ToggleSelectedPart() {
 }
 
 void UpdateRequiredSpace() {
-  ShowText(kRequiredValueSlot, RequiredSpaceText(ComputeRequiredMB()));
+  ShowControlText(kRequiredValueSlot, RequiredSpaceText(ComputeRequiredMB()));
   ApplyStartRule();
 }
 
 void UpdateFreeSpace() {
-  if (ExpandDestination()) ShowText(kDestFieldSlot, destFolder);
-  ShowText(kFreeValueSlot, MBText(ReadFreeMB()));
+  if (ExpandDestination()) ShowControlText(kDestFieldSlot, destFolder);
+  ShowControlText(kFreeValueSlot, MBText(ReadFreeMB()));
 }

@@ -6,12 +6,8 @@
 
 namespace {
 
-void ShowIn(int slot, const Text& text) {
-  if (controls[slot]) text.WriteWindowText(controls[slot]);
-}
-
-void SetStatus(const Text& text) { ShowIn(kStatusSlot, text); }
-void SetFileName(const Text& text) { ShowIn(kFileNameSlot, text); }
+void SetStatus(const Text& text) { ShowControlText(kStatusSlot, text); }
+void SetFileName(const Text& text) { ShowControlText(kFileNameSlot, text); }
 
 void SetProgress(int32_t position) {
   if (controls[kProgressSlot]) SendMessageA(controls[kProgressSlot], PBM_SETPOS, static_cast<WPARAM>(position), 0);
