@@ -58,7 +58,7 @@ void RemoveDeselectedGroups(const Text& prefix) {
     uint64_t done = 0;
     for (int g = 0; g < kGroupCount; g++) {
       if (!ToRemove(currentGroups[g])) continue;
-      WriteRegText(versionKey, Text::FromCString("Group") + static_cast<char>('0' + g), Text::FromCString("0"));
+      WriteRegText(versionKey, GroupValueName(g), Text::FromCString("0"));
       currentGroups[g].installed = 0;
       ListWalk walk = WalkGroupList(g);
       FileEntry entry;

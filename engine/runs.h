@@ -11,8 +11,11 @@
 
 enum { kProgressRange = 128 };
 
-// destFolder with a backslash appended unless it already ends in one; every
-// installed file's path is this prefix followed by its name in the list.
+// folder with a backslash appended unless it already ends in one.
+Text WithBackslash(const Text& folder);
+
+// destFolder with its backslash (WithBackslash); every installed file's path is
+// this prefix followed by its name in the list.
 Text DestinationPrefix();
 
 // The entries of group g's file list in order: fileCount of them, never reading

@@ -58,8 +58,7 @@ void RunUninstall() {
 }
 
 void PruneEmptyFolders(const Text& folder) {
-  Text prefix = folder;
-  if (prefix.LastChar() != '\\') prefix += '\\';
+  Text prefix = WithBackslash(folder);
   WIN32_FIND_DATAA found;
   HANDLE find = FindFirstFileA((prefix + "*.*").Data(), &found);
   if (find != INVALID_HANDLE_VALUE) {
