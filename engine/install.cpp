@@ -37,15 +37,9 @@ void RemoveEmptiedFolders(const Text& path) {
 void RemoveInstalledFile(const Text& prefix, const FileEntry& entry) {
   Text path = EntryPath(prefix, entry);
   WIN32_FIND_DATAA found;
-  HANDLE find = FindFirstFileA(path.Data(), &found);
-  if (find == INVALID_HANDLE_VALUE) return;
+  if (!FindFile(path, &found)) return;
   runView.setFileName(path);
-  if (IsUnchangedFile(found, entry.size)) {
-    if (found.dwFileAttributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesA(path.Data(), FILE_ATTRIBUTE_NORMAL);
-    DeleteFileA(path.Data());
-    RemoveEmptiedFolders(path);
-  }
-  FindClose(find);
+  if (DeleteUnchangedFile(path, found, entry.size)) RemoveEmptiedFolders(path);
 }
 
 void RemoveDeselectedGroups(const Text& prefix) {

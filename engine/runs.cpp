@@ -52,6 +52,19 @@ bool IsUnchangedFile(const WIN32_FIND_DATAA& found, uint32_t listedSize) {
   return build == t || build == t + kOneHour || build == t - kOneHour;
 }
 
+bool FindFile(const Text& path, WIN32_FIND_DATAA* found) {
+  HANDLE find = FindFirstFileA(path.Data(), found);
+  if (find == INVALID_HANDLE_VALUE) return false;
+  FindClose(find);
+  return true;
+}
+
+bool DeleteUnchangedFile(const Text& path, const WIN32_FIND_DATAA& found, uint32_t listedSize) {
+  if (!IsUnchangedFile(found, listedSize)) return false;
+  if (found.dwFileAttributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesA(path.Data(), FILE_ATTRIBUTE_NORMAL);
+  return DeleteFileA(path.Data()) != 0;
+}
+
 int32_t ProgressPosition(uint64_t done, uint64_t total) {
   if (total == 0) return 0;
   if (done > total) done = total;

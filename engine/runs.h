@@ -36,6 +36,13 @@ Text EntryPath(const Text& prefix, const FileEntry& entry);
 // since the installation).
 bool IsUnchangedFile(const WIN32_FIND_DATAA& found, uint32_t listedSize);
 
+// The find data of the file at path; false when there is none.
+bool FindFile(const Text& path, WIN32_FIND_DATAA* found);
+
+// Deletes the found file at path when it is unchanged (IsUnchangedFile), a
+// read-only attribute cleared first; true when it is gone.
+bool DeleteUnchangedFile(const Text& path, const WIN32_FIND_DATAA& found, uint32_t listedSize);
+
 // done * 128 / total rounded to the nearest, halves up, as MulDiv rounds; any
 // 64-bit total (the unpacked bytes of a selection may pass 2^31 - 1).
 int32_t ProgressPosition(uint64_t done, uint64_t total);
