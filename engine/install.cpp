@@ -303,7 +303,6 @@ void RunInstall() {
   decoder.outBuf = outBuf;
   decoder.read = ReadFileAt;
   decoder.readContext = setupFile;
-  decoder.refillPending = false;
   bool complete = ExtractGroups(run);
 
   MemFree(outBuf);
