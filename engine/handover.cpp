@@ -2,6 +2,7 @@
 
 #include "core/appstate.h"
 #include "core/buffers.h"
+#include "engine/runs.h"
 
 namespace {
 
@@ -30,9 +31,7 @@ Text TempFolder() {
   DWORD length = GetTempPathA(kTempPathRoom, buffer);
   if (length >= kTempPathRoom) buffer[0] = 0;
   buffer[kTempPathRoom - 1] = 0;
-  Text folder = Text::FromCString(buffer);
-  if (folder.LastChar() != '\\') folder += '\\';
-  return folder;
+  return WithBackslash(Text::FromCString(buffer));
 }
 
 // The first "~TEMP<n>.EXE" for n = 0 to 999 that does not exist; 999 when all do.

@@ -37,15 +37,9 @@ void RemoveEmptiedFolders(const Text& path) {
 void RemoveInstalledFile(const Text& prefix, const FileEntry& entry) {
   Text path = EntryPath(prefix, entry);
   WIN32_FIND_DATAA found;
-  HANDLE find = FindFirstFileA(path.Data(), &found);
-  if (find == INVALID_HANDLE_VALUE) return;
+  if (!FindFile(path, &found)) return;
   runView.setFileName(path);
-  if (IsUnchangedFile(found, entry.size)) {
-    if (found.dwFileAttributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesA(path.Data(), FILE_ATTRIBUTE_NORMAL);
-    DeleteFileA(path.Data());
-    RemoveEmptiedFolders(path);
-  }
-  FindClose(find);
+  if (DeleteUnchangedFile(path, found, entry.size)) RemoveEmptiedFolders(path);
 }
 
 void RemoveDeselectedGroups(const Text& prefix) {
@@ -58,7 +52,7 @@ void RemoveDeselectedGroups(const Text& prefix) {
     uint64_t done = 0;
     for (int g = 0; g < kGroupCount; g++) {
       if (!ToRemove(currentGroups[g])) continue;
-      WriteRegText(versionKey, Text::FromCString("Group") + static_cast<char>('0' + g), Text::FromCString("0"));
+      WriteRegText(versionKey, GroupValueName(g), Text::FromCString("0"));
       currentGroups[g].installed = 0;
       ListWalk walk = WalkGroupList(g);
       FileEntry entry;
@@ -309,7 +303,6 @@ void RunInstall() {
   decoder.outBuf = outBuf;
   decoder.read = ReadFileAt;
   decoder.readContext = setupFile;
-  decoder.refillPending = false;
   bool complete = ExtractGroups(run);
 
   MemFree(outBuf);

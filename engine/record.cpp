@@ -16,20 +16,12 @@ const char kVersion[] = "2.50";
 
 Text T(const char* text) { return Text::FromCString(text); }
 
-Text WithBackslash(const Text& folder) {
-  Text result = folder;
-  if (result.LastChar() != '\\') result += '\\';
-  return result;
-}
-
 Text ProductName() { return T(ChooseCString("Vimo", "Tovan")); }
 Text MainShortcutName() { return ProductName() + ".lnk"; }
 Text LibraryShortcutTitle() {
   return T(ChooseCString("Vimo s modifikací vzorové knihovny", "Tovan with modification of example library"));
 }
 Text UninstallShortcutTitle() { return T(ChooseCString("Odinstalování", "Uninstall")); }
-
-Text GroupValueName(int g) { return T("Group") + static_cast<char>('0' + g); }
 
 bool UninstallListExists() {
   HKEY key;
@@ -76,6 +68,8 @@ void RemoveValue(const Text& key, const Text& name) {
 }
 
 }  // namespace
+
+Text GroupValueName(int g) { return T("Group") + static_cast<char>('0' + g); }
 
 void RecordInstallation() {
   Text language = T(czech == 1 ? "5" : "9");

@@ -10,11 +10,13 @@ const uint64_t kOneHour = 36000000000ull;  // FILETIME units of 100 ns
 uint64_t Ticks(const FILETIME& t) { return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime; }
 }  // namespace
 
-Text DestinationPrefix() {
-  Text prefix = destFolder;
-  if (prefix.LastChar() != '\\') prefix += '\\';
-  return prefix;
+Text WithBackslash(const Text& folder) {
+  Text result = folder;
+  if (result.LastChar() != '\\') result += '\\';
+  return result;
 }
+
+Text DestinationPrefix() { return WithBackslash(destFolder); }
 
 ListWalk WalkGroupList(int g) {
   const ByteBuffer& list = currentGroups[g].fileList;
@@ -48,6 +50,19 @@ bool IsUnchangedFile(const WIN32_FIND_DATAA& found, uint32_t listedSize) {
   uint64_t t = Ticks(local);
   uint64_t build = Ticks(packageHeader.buildTime);
   return build == t || build == t + kOneHour || build == t - kOneHour;
+}
+
+bool FindFile(const Text& path, WIN32_FIND_DATAA* found) {
+  HANDLE find = FindFirstFileA(path.Data(), found);
+  if (find == INVALID_HANDLE_VALUE) return false;
+  FindClose(find);
+  return true;
+}
+
+bool DeleteUnchangedFile(const Text& path, const WIN32_FIND_DATAA& found, uint32_t listedSize) {
+  if (!IsUnchangedFile(found, listedSize)) return false;
+  if (found.dwFileAttributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesA(path.Data(), FILE_ATTRIBUTE_NORMAL);
+  return DeleteFileA(path.Data()) != 0;
 }
 
 int32_t ProgressPosition(uint64_t done, uint64_t total) {

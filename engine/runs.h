@@ -11,8 +11,11 @@
 
 enum { kProgressRange = 128 };
 
-// destFolder with a backslash appended unless it already ends in one; every
-// installed file's path is this prefix followed by its name in the list.
+// folder with a backslash appended unless it already ends in one.
+Text WithBackslash(const Text& folder);
+
+// destFolder with its backslash (WithBackslash); every installed file's path is
+// this prefix followed by its name in the list.
 Text DestinationPrefix();
 
 // The entries of group g's file list in order: fileCount of them, never reading
@@ -32,6 +35,13 @@ Text EntryPath(const Text& prefix, const FileEntry& entry);
 // time, or exactly one hour off either way (a change of daylight saving time
 // since the installation).
 bool IsUnchangedFile(const WIN32_FIND_DATAA& found, uint32_t listedSize);
+
+// The find data of the file at path; false when there is none.
+bool FindFile(const Text& path, WIN32_FIND_DATAA* found);
+
+// Deletes the found file at path when it is unchanged (IsUnchangedFile), a
+// read-only attribute cleared first; true when it is gone.
+bool DeleteUnchangedFile(const Text& path, const WIN32_FIND_DATAA& found, uint32_t listedSize);
 
 // done * 128 / total rounded to the nearest, halves up, as MulDiv rounds; any
 // 64-bit total (the unpacked bytes of a selection may pass 2^31 - 1).

@@ -10,22 +10,6 @@
 #include "engine/runs.h"
 #include "engine/runview.h"
 
-namespace {
-
-void DeleteUnchangedFile(const Text& prefix, const FileEntry& entry) {
-  Text path = EntryPath(prefix, entry);
-  WIN32_FIND_DATAA found;
-  HANDLE find = FindFirstFileA(path.Data(), &found);
-  if (find == INVALID_HANDLE_VALUE) return;
-  if (IsUnchangedFile(found, entry.size)) {
-    if (found.dwFileAttributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesA(path.Data(), FILE_ATTRIBUTE_NORMAL);
-    DeleteFileA(path.Data());
-  }
-  FindClose(find);
-}
-
-}  // namespace
-
 void RunUninstall() {
   runView.beginWait();
   breakRequested = 0;
@@ -40,7 +24,9 @@ void RunUninstall() {
     ListWalk walk = WalkGroupList(g);
     FileEntry entry;
     while (NextEntry(walk, &entry)) {
-      DeleteUnchangedFile(prefix, entry);
+      Text path = EntryPath(prefix, entry);
+      WIN32_FIND_DATAA found;
+      if (FindFile(path, &found)) DeleteUnchangedFile(path, found, entry.size);
       ShowProgress(++done, total);
     }
   }
@@ -58,8 +44,7 @@ void RunUninstall() {
 }
 
 void PruneEmptyFolders(const Text& folder) {
-  Text prefix = folder;
-  if (prefix.LastChar() != '\\') prefix += '\\';
+  Text prefix = WithBackslash(folder);
   WIN32_FIND_DATAA found;
   HANDLE find = FindFirstFileA((prefix + "*.*").Data(), &found);
   if (find != INVALID_HANDLE_VALUE) {

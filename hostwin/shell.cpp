@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "hostwin/codepage.h"
+#include "hostwin/copy_text.h"
 #include "hostwin/host_files.h"
 #include "hostwin/host_shell.h"
 
@@ -42,12 +43,15 @@ std::string Narrow(LPCOLESTR wide) {
 
 const char kMagic[] = "HOSTLNK";
 
-// As the system's text getters: at most cch - 1 bytes and a zero.
-void CopyOut(const std::string& text, LPSTR to, int cch) {
-  if (cch <= 0) return;
-  size_t n = text.size() < static_cast<size_t>(cch - 1) ? text.size() : static_cast<size_t>(cch - 1);
-  std::memcpy(to, text.data(), n);
-  to[n] = 0;
+// A shortcut file: the magic line, then the target, the working folder and the
+// description, a line each. False when it cannot be written (a missing folder).
+bool WriteShortcutFile(const std::string& windowsPath, const HostShortcut& shortcut) {
+  std::ofstream out(HostPath(windowsPath.c_str()), std::ios::binary | std::ios::trunc);
+  out << kMagic << '\n'
+      << shortcut.target << '\n'
+      << shortcut.workingDirectory << '\n'
+      << shortcut.description << '\n';
+  return out.good();
 }
 
 class ShellLink : public IShellLinkA, public IPersistFile {
@@ -82,32 +86,26 @@ class ShellLink : public IShellLinkA, public IPersistFile {
   HRESULT GetPath(LPSTR file, int cch, WIN32_FIND_DATAA* findData, DWORD) override {
     Record("GetPath", "", cch);
     if (findData) std::memset(findData, 0, sizeof *findData);
-    CopyOut(link.target, file, cch);
+    HostCopyText(link.target, file, cch);
     return link.target.empty() ? S_FALSE : S_OK;
   }
   HRESULT GetIDList(void**) override { return E_FAIL; }
   HRESULT SetIDList(const void*) override { return E_FAIL; }
   HRESULT GetDescription(LPSTR name, int cch) override {
-    CopyOut(link.description, name, cch);
+    HostCopyText(link.description, name, cch);
     return S_OK;
   }
-  HRESULT SetDescription(LPCSTR name) override {
-    Record("SetDescription", name ? name : "");
-    link.description = name ? name : "";
-    return S_OK;
-  }
+  HRESULT SetDescription(LPCSTR name) override { return Remember("SetDescription", name, link.description); }
   HRESULT GetWorkingDirectory(LPSTR dir, int cch) override {
     Record("GetWorkingDirectory", "", cch);
-    CopyOut(link.workingDirectory, dir, cch);
+    HostCopyText(link.workingDirectory, dir, cch);
     return S_OK;
   }
   HRESULT SetWorkingDirectory(LPCSTR dir) override {
-    Record("SetWorkingDirectory", dir ? dir : "");
-    link.workingDirectory = dir ? dir : "";
-    return S_OK;
+    return Remember("SetWorkingDirectory", dir, link.workingDirectory);
   }
   HRESULT GetArguments(LPSTR args, int cch) override {
-    CopyOut("", args, cch);
+    HostCopyText("", args, cch);
     return S_OK;
   }
   HRESULT SetArguments(LPCSTR args) override {
@@ -131,7 +129,7 @@ class ShellLink : public IShellLinkA, public IPersistFile {
     return S_OK;
   }
   HRESULT GetIconLocation(LPSTR iconPath, int cch, int* icon) override {
-    CopyOut("", iconPath, cch);
+    HostCopyText("", iconPath, cch);
     *icon = 0;
     return S_OK;
   }
@@ -141,11 +139,7 @@ class ShellLink : public IShellLinkA, public IPersistFile {
   }
   HRESULT SetRelativePath(LPCSTR, DWORD) override { return S_OK; }
   HRESULT Resolve(HWND, DWORD) override { return S_OK; }
-  HRESULT SetPath(LPCSTR file) override {
-    Record("SetPath", file ? file : "");
-    link.target = file ? file : "";
-    return S_OK;
-  }
+  HRESULT SetPath(LPCSTR file) override { return Remember("SetPath", file, link.target); }
 
   // IPersistFile
   HRESULT GetClassID(CLSID* classId) override {
@@ -165,10 +159,7 @@ class ShellLink : public IShellLinkA, public IPersistFile {
     std::string name = Narrow(fileName);
     Record("Save", name, remember);
     if (control.failSave) return E_FAIL;
-    std::ofstream out(HostPath(name.c_str()), std::ios::binary | std::ios::trunc);
-    if (!out) return E_FAIL;  // the folder is missing
-    out << kMagic << '\n' << link.target << '\n' << link.workingDirectory << '\n' << link.description << '\n';
-    return out.good() ? S_OK : E_FAIL;
+    return WriteShortcutFile(name, link) ? S_OK : E_FAIL;
   }
   HRESULT SaveCompleted(LPCOLESTR) override { return S_OK; }
   HRESULT GetCurFile(LPOLESTR* fileName) override {
@@ -177,6 +168,13 @@ class ShellLink : public IShellLinkA, public IPersistFile {
   }
 
  private:
+  // A recorded setter: the text (null as empty) goes into field.
+  HRESULT Remember(const char* call, LPCSTR text, std::string& field) {
+    field = text ? text : "";
+    Record(call, field);
+    return S_OK;
+  }
+
   ULONG refs = 1;
   HostShortcut link;
 };
@@ -195,11 +193,7 @@ std::vector<HostShellCall> HostShellCallsOf(const std::string& call) {
 }
 
 void HostWriteShortcut(const char* windowsPath, const HostShortcut& shortcut) {
-  std::ofstream out(HostPath(windowsPath), std::ios::binary | std::ios::trunc);
-  out << kMagic << '\n'
-      << shortcut.target << '\n'
-      << shortcut.workingDirectory << '\n'
-      << shortcut.description << '\n';
+  WriteShortcutFile(windowsPath, shortcut);
 }
 
 std::optional<HostShortcut> HostReadShortcut(const char* windowsPath) {

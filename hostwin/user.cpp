@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 
+#include "hostwin/copy_text.h"
 #include "hostwin/host_control.h"
 
 namespace {
@@ -22,15 +23,6 @@ std::map<HWND, std::unique_ptr<HostWindow>>& Windows() {
 HostWindow* Find(HWND window) {
   auto it = Windows().find(window);
   return it == Windows().end() ? nullptr : it->second.get();
-}
-
-// As the system's text getters: at most maxCount - 1 bytes and a zero (maxCount > 0).
-int CopyTruncated(const std::string& from, LPSTR to, int maxCount) {
-  int n = static_cast<int>(from.size());
-  if (n > maxCount - 1) n = maxCount - 1;
-  std::memcpy(to, from.data(), n);
-  to[n] = 0;
-  return n;
 }
 
 std::vector<int> boxAnswers;
@@ -101,7 +93,7 @@ int GetWindowTextA(HWND window, LPSTR text, int maxCount) {
     if (maxCount > 0) text[0] = 0;
     return 0;
   }
-  return CopyTruncated(w->text, text, maxCount);
+  return HostCopyText(w->text, text, maxCount);
 }
 
 BOOL SetWindowTextA(HWND window, LPCSTR text) {
@@ -156,5 +148,5 @@ BOOL EnumWindows(WNDENUMPROC callback, LPARAM lParam) {
 int GetClassNameA(HWND window, LPSTR className, int maxCount) {
   HostWindow* w = Find(window);
   if (!w || maxCount <= 0) return 0;
-  return CopyTruncated(w->className, className, maxCount);
+  return HostCopyText(w->className, className, maxCount);
 }

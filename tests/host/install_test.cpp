@@ -25,8 +25,6 @@
 
 namespace {
 
-const char kDest[] = "D:\\Tovan";
-
 const std::string kCreateErrorEnglish1 = "Error - could not create destination file\n\n";
 const std::string kCreateErrorEnglish2 =
     "\n\nInstallation can't continue and will be interrupted. It can be caused by:\n"
@@ -99,8 +97,6 @@ class InstallTest : public EngineTest {
     EXPECT_EQ(Read(path), f.bytes) << path;
     EXPECT_EQ(LocalWriteTime(path), kBuildTime) << path;
   }
-
-  std::string PathOf(const std::string& name) const { return std::string(kDest) + "\\" + name; }
 
   // The next case of a table starts from an empty destination and registry.
   void NextCase() {

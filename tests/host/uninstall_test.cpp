@@ -15,8 +15,6 @@
 
 namespace {
 
-const char kDest[] = "D:\\Tovan";
-
 class UninstallTest : public EngineTest {
  public:
   void SetUp() override {
@@ -41,8 +39,6 @@ class UninstallTest : public EngineTest {
     Recorded() = RunRecord();
     freshInstall = 0;
   }
-
-  std::string PathOf(const std::string& name) const { return std::string(kDest) + "\\" + name; }
 
   void ExpectRunEnded() {
     EXPECT_EQ(Recorded().pages, std::vector<int>{6});

@@ -112,7 +112,7 @@ void EngineTest::SetUp() {
                   RecordPage};
   SetRunView(view);
 
-  destFolder = Text::FromCString("D:\\Tovan");
+  destFolder = Text::FromCString(kDest);
   for (int g = 0; g < 9; g++) fixture.groups[g] = FixtureGroup();
   fixture.buildTime = kBuildTime;
 }
@@ -159,6 +159,8 @@ void EngineTest::MarkInstalled(const std::vector<int>& groups) {
     HostRegSetText(HKEY_LOCAL_MACHINE, kVersionKey, "Group" + std::to_string(g), installed ? "1" : "0");
   }
 }
+
+std::string EngineTest::PathOf(const std::string& name) const { return std::string(kDest) + "\\" + name; }
 
 std::string EngineTest::HostOf(const std::string& path) const { return HostPath(path.c_str()); }
 

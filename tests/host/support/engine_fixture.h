@@ -43,6 +43,9 @@ const uint64_t kBuildTime = 0x01DD818B7DAE6000ull;  // 2026-12-01 12:00:00
 const int64_t kLocalOffset = 36000000000ll;           // local time = UTC + 1 hour
 const uint64_t kHour = 36000000000ull;
 
+// The destination folder the tests start with (destFolder).
+const char kDest[] = "D:\\Tovan";
+
 // Bytes that pack a little but not to nothing: a text with a counter in it.
 Bytes SampleBytes(size_t size, int seed);
 
@@ -64,6 +67,9 @@ class EngineTest : public ProgramTest {
   // Selection: exactly these groups selected / installed.
   void Select(const std::vector<int>& groups);
   void MarkInstalled(const std::vector<int>& groups);
+
+  // A file's path in kDest, by its name relative to it.
+  std::string PathOf(const std::string& name) const;
 
   // Files in the sandbox, by Windows path.
   std::string HostOf(const std::string& path) const;
