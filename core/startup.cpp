@@ -49,20 +49,19 @@ void ReadInstalledState() {
   }
   freshInstall = 0;
   for (int g = 0; g < kGroupCount; g++) {
-    Text name = Text::FromCString("Group") + static_cast<char>('0' + g);
-    uint8_t flag = ReadRegText(versionKey, name) == "1" ? 1 : 0;
+    uint8_t flag = ReadRegText(versionKey, GroupValueName(g)) == "1" ? 1 : 0;
     czechGroups[g].installed = czechGroups[g].selected = flag;
     englishGroups[g].installed = englishGroups[g].selected = flag;
   }
   WriteRegText(productKey, Text::FromCString("LastPath"), destFolder);
 }
 
+Text GroupValueName(int g) { return Text::FromCString("Group") + static_cast<char>('0' + g); }
+
 Text DefaultDestination() {
   Text folder = ReadRegTextAt(kSystemVersionKey, "ProgramFilesDir");
   if (folder.Length() == 0) folder = Text::FromCString("C:\\Program Files\\");
-  if (folder.LastChar() != '\\') folder += '\\';
-  folder += "Tovan";
-  return folder;
+  return WithBackslash(folder) + "Tovan";
 }
 
 void FindOwnPath() {

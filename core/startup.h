@@ -26,6 +26,9 @@ bool AnotherCopyRunning();
 // product key. Without one destFolder becomes DefaultDestination().
 void ReadInstalledState();
 
+// The version key's value that tells whether group g is installed: "Group<g>".
+Text GroupValueName(int g);
+
 // The system's program folder, ending in a backslash, followed by "Tovan".
 Text DefaultDestination();
 

@@ -311,3 +311,9 @@ void Text::WriteItemText(HWND parent, int id) const {
 Text ChooseText(const Text& czechText, const Text& englishText) {
   return czech == 1 ? czechText : englishText;
 }
+
+Text WithBackslash(const Text& folder) {
+  Text result = folder;
+  if (result.LastChar() != '\\') result += '\\';
+  return result;
+}

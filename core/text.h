@@ -111,3 +111,6 @@ class Text {
 
 // The Czech text when the program's language is Czech, else the English one.
 Text ChooseText(const Text& czechText, const Text& englishText);
+
+// folder with a backslash appended unless it already ends in one.
+Text WithBackslash(const Text& folder);

@@ -5,6 +5,7 @@
 
 #include "core/appstate.h"
 #include "core/registry.h"
+#include "core/startup.h"
 #include "engine/install.h"
 #include "engine/runs.h"
 #include "engine/runview.h"
@@ -68,8 +69,6 @@ void RemoveValue(const Text& key, const Text& name) {
 }
 
 }  // namespace
-
-Text GroupValueName(int g) { return T("Group") + static_cast<char>('0' + g); }
 
 void RecordInstallation() {
   Text language = T(czech == 1 ? "5" : "9");

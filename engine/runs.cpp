@@ -10,12 +10,6 @@ const uint64_t kOneHour = 36000000000ull;  // FILETIME units of 100 ns
 uint64_t Ticks(const FILETIME& t) { return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime; }
 }  // namespace
 
-Text WithBackslash(const Text& folder) {
-  Text result = folder;
-  if (result.LastChar() != '\\') result += '\\';
-  return result;
-}
-
 Text DestinationPrefix() { return WithBackslash(destFolder); }
 
 ListWalk WalkGroupList(int g) {

@@ -11,9 +11,6 @@
 
 enum { kProgressRange = 128 };
 
-// folder with a backslash appended unless it already ends in one.
-Text WithBackslash(const Text& folder);
-
 // destFolder with its backslash (WithBackslash); every installed file's path is
 // this prefix followed by its name in the list.
 Text DestinationPrefix();
