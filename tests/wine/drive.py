@@ -289,10 +289,6 @@ class Probe:
     def listview(self, hwnd):
         return [Item(f) for f in self.call("listview", hwnd)[1] if f[0] == "item"]
 
-    def cursor(self):
-        rows = self.call("cursor")[1]
-        return (int(rows[0][1]), int(rows[0][2]), rows[0][3]) if rows else None
-
     def read_link(self, path):
         rc, rows = self.call("read-link", path)
         return rows[0][1:] if rc == 0 and rows else None

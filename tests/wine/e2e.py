@@ -297,9 +297,9 @@ class Run:
 
     # ---- what an installation leaves
 
-    def check_files(self, groups, absent_groups=(), where=None):
+    def check_files(self, groups, absent_groups=()):
         """Every file of the groups: bytes, checksum and time stamp as listed."""
-        dest = prefix_of(where or self.dest)
+        dest = prefix_of(self.dest)
         for g in sorted(groups):
             files = self.p.files({g})
             for _, name, size, listed in files:
