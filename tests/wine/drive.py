@@ -75,6 +75,15 @@ def wait_until(what, poll, timeout, interval=0.05, state=None):
         time.sleep(interval)
 
 
+def wait_quietly(poll, timeout, interval=0.05):
+    """As wait_until, but a timeout only ends the wait, for a caller whose own
+    check then says what is wrong; returns poll's value, or None."""
+    try:
+        return wait_until("", poll, timeout, interval)
+    except DriveError:
+        return None
+
+
 # ---------------------------------------------------------------- display and Wine
 
 class Display:
@@ -178,6 +187,13 @@ class Wine:
         """Ends every program of the prefix; the server writes the registry files as it goes."""
         self.server("-k", timeout=30)
         self.server("-w", timeout=30)
+
+    def copy_in(self, source, windows_path):
+        """Copies a file into the prefix, making its folder; returns its Unix path."""
+        path = self.unix_path(windows_path)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        shutil.copyfile(source, path)
+        return path
 
     def unix_path(self, windows_path):
         """C:\\a\\b -> the prefix's drive_c/a/b, each part matched without regard to case."""
@@ -612,9 +628,8 @@ class Wizard:
             return self.page() == page
         return wait_until("page %s" % page, poll, timeout, state=self.describe)
 
-    def wait_box(self, timeout=30):
-        return wait_until("a message box", lambda: (self.s.boxes(self.hwnd) or [None])[0], timeout,
-                          state=self.describe)
+    def wait_box(self, timeout=30, what="a message box"):
+        return wait_until(what, lambda: (self.s.boxes(self.hwnd) or [None])[0], timeout, state=self.describe)
 
     def wait_no_box(self, timeout=30):
         return wait_until("no message box", lambda: not self.s.boxes(self.hwnd), timeout, state=self.describe)

@@ -118,9 +118,7 @@ class Run:
         # The uninstall entry is written only where the system keeps a list of them.
         self.uninstall_list = machine.exists(UNINSTALL_LIST)
         self.dest = args.dest or self.default_dest
-        self.setup_unix = self.wine.unix_path(SETUP_PATH)
-        os.makedirs(os.path.dirname(self.setup_unix), exist_ok=True)
-        shutil.copyfile(args.setup, self.setup_unix)
+        self.setup_unix = self.wine.copy_in(args.setup, SETUP_PATH)
 
     # ---- helpers
 
@@ -145,10 +143,7 @@ class Run:
             w.press(START, keys=self.a.keys)
             return
         self.start_paused(app, w)
-        try:
-            drive.wait_until("the run half done", lambda: halfway() or not app.running(), 60, interval=0.001)
-        except DriveError:
-            pass
+        drive.wait_quietly(lambda: halfway() or not app.running(), 60, interval=0.001)
         app.pause()
         try:
             if w.page() == page:

@@ -70,9 +70,7 @@ class Suite:
         if not os.path.isfile(PACKAGE):
             raise SystemExit("missing the test package %s (tests/wine/wizard/make_package.py)" % PACKAGE)
         self.s = self.session.__enter__()
-        self.setup_unix = self.s.wine.unix_path(SETUP)
-        os.makedirs(os.path.dirname(self.setup_unix), exist_ok=True)
-        shutil.copyfile(PACKAGE, self.setup_unix)
+        self.setup_unix = self.s.wine.copy_in(PACKAGE, SETUP)
         # Drive D: is a different file system (a tmpfs), so a destination there
         # shows another free space.
         os.symlink("/dev/shm", os.path.join(self.s.wine.prefix, "dosdevices", "d:"))
@@ -241,18 +239,15 @@ def check_controls(suite, w, page, fresh=True, uninstaller=False, focus=None, wh
         checks.equal("%s: control %d, its size, text, state and style" % (where, cid), got, want)
     checks("%s: no other controls" % where, not unmatched, "also %s" % unmatched)
     checks.equal("%s: the focus" % where, w.focused(), focus)
+
+
 def required_values(w):
     """The texts of the required space figure (the value right of its label)."""
     return [x.text for x in w.controls() if x.id == REQUIRED and client_rect(w, x)[0] == 510]
 
 
-
-
 def wait_focus(w, cid, timeout=5):
-    try:
-        drive.wait_until("the focus on %s" % cid, lambda: w.focused() == cid, timeout)
-    except DriveError:
-        pass
+    drive.wait_quietly(lambda: w.focused() == cid, timeout)
     return w.focused()
 
 
@@ -482,8 +477,7 @@ def run(lang, scenes):
 def open_folder_dialog(suite, w):
     """Clicks Browse and waits for the folder picker; returns its window."""
     w.press(BROWSE)
-    return drive.wait_until("the folder picker", lambda: (suite.s.boxes(w.hwnd) or [None])[0], 20,
-                            state=w.describe).window
+    return w.wait_box(20, "the folder picker").window
 
 
 def check_folder_dialog(suite, w, dialog, name):

@@ -9,7 +9,6 @@ focus; the page picture compared pixel for pixel with the host's composition
     pages.py en|cs
 """
 import os
-import shutil
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -160,10 +159,8 @@ def uninstaller_run(suite):
     """Uninstal.exe: the question without Back, the progress page, the finished page."""
     c, refs = suite.checks, suite.refs
     suite.set_registry({0, 1, 3})
-    uninstaller = suite.unix(lib.DEFAULT_DEST + r"\Uninstal.exe")
-    if not os.path.exists(uninstaller):
-        os.makedirs(os.path.dirname(uninstaller), exist_ok=True)
-        shutil.copyfile(suite.setup_unix, uninstaller)
+    if not os.path.exists(suite.unix(lib.DEFAULT_DEST + r"\Uninstal.exe")):
+        suite.s.wine.copy_in(suite.setup_unix, lib.DEFAULT_DEST + r"\Uninstal.exe")
     w = suite.start(lib.DEFAULT_DEST + r"\Uninstal.exe")
     w.wait_page(7)
     lib.check_controls(suite, w, 7, uninstaller=True, focus=START)

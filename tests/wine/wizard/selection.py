@@ -22,10 +22,7 @@ def state(w):
 def expect(suite, w, what, images, required_mb, start):
     """Waits a moment for the page to show the state, then checks it."""
     want = (images, mb(required_mb), start)
-    try:
-        drive.wait_until(what, lambda: state(w) == want, 3)
-    except drive.DriveError:
-        pass
+    drive.wait_quietly(lambda: state(w) == want, 3)
     suite.checks.equal(what, state(w), want)
 
 
