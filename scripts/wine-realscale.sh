@@ -35,12 +35,9 @@ done
 
 # tar -x of the same tree into the drive of a prefix like the scenarios' own.
 . scripts/wine-env.sh
-clean=build/windows/wineprefix-clean
-wine_make_clean_prefix "$clean"
-prefix=$(mktemp -d /tmp/wineprefix.XXXXXX)
-trap 'rm -rf "$prefix"' EXIT
-cp -a "$clean/." "$prefix/"
-into="$prefix/drive_c/Program Files/Tovan"
+wine_new_prefix build/windows/wineprefix-clean
+trap 'rm -rf "$WINEPREFIX"' EXIT
+into="$WINEPREFIX/drive_c/Program Files/Tovan"
 mkdir -p "$into"
 seconds() { local t0=$1; echo "$(date +%s.%N) $t0" | awk '{ printf "%.1f", $1 - $2 }'; }
 t0=$(date +%s.%N)

@@ -6,12 +6,6 @@ HOLDFILE_EXE="$BUILD_DIR/tests/wine/helpers/holdfile.exe"
 [ -f "$CLEANUP_EXE" ] || fail "missing $CLEANUP_EXE"
 [ -f "$HOLDFILE_EXE" ] || fail "missing $HOLDFILE_EXE"
 
-# unix_path 'C:\a\b' -> $WINEPREFIX/drive_c/a/b
-unix_path() {
-  local rest=${1#C:\\}
-  echo "$WINEPREFIX/drive_c/${rest//\\//}"
-}
-
 # The uninstaller and destination folder of the tests, and where the patched
 # copy goes (the temporary folder, as the uninstall run puts it there).
 FOLDER='C:\Program Files\Tovan'

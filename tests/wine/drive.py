@@ -35,8 +35,9 @@ SOURCE_DIR = os.path.dirname(os.path.dirname(HERE))
 # Control ids of the wizard.
 BACK, START, QUIT, SEPARATOR, PARTS, HEADING = 13000, 13001, 13002, 13003, 13004, 13005
 DEST_LABEL, DEST, BROWSE, FRAME = 13008, 13009, 13010, 13011
-REQUIRED, FREE_VALUE = 13018, 13021
+REQUIRED, FREE_LABEL, FREE_VALUE = 13018, 13020, 13021
 CANCEL, PROGRESS, STATUS, FILE_LINE = 13022, 13023, 13024, 13025
+PERCENT_IDS = (13026, 13027, 13028, 13029, 13030)  # 0% to 100% under the progress bar
 CZECH, ENGLISH = 13031, 13032
 
 # Menu items of page 1: rows 176 + 50 k to 225 + 50 k of the client area.
@@ -72,6 +73,15 @@ def wait_until(what, poll, timeout, interval=0.05, state=None):
                     shown = "; the screen cannot be read: %s" % e
             raise DriveError("timed out after %.0f s waiting for %s%s" % (timeout, what, shown))
         time.sleep(interval)
+
+
+def wait_quietly(poll, timeout, interval=0.05):
+    """As wait_until, but a timeout only ends the wait, for a caller whose own
+    check then says what is wrong; returns poll's value, or None."""
+    try:
+        return wait_until("", poll, timeout, interval)
+    except DriveError:
+        return None
 
 
 # ---------------------------------------------------------------- display and Wine
@@ -177,6 +187,13 @@ class Wine:
         """Ends every program of the prefix; the server writes the registry files as it goes."""
         self.server("-k", timeout=30)
         self.server("-w", timeout=30)
+
+    def copy_in(self, source, windows_path):
+        """Copies a file into the prefix, making its folder; returns its Unix path."""
+        path = self.unix_path(windows_path)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        shutil.copyfile(source, path)
+        return path
 
     def unix_path(self, windows_path):
         """C:\\a\\b -> the prefix's drive_c/a/b, each part matched without regard to case."""
@@ -288,10 +305,6 @@ class Probe:
 
     def listview(self, hwnd):
         return [Item(f) for f in self.call("listview", hwnd)[1] if f[0] == "item"]
-
-    def cursor(self):
-        rows = self.call("cursor")[1]
-        return (int(rows[0][1]), int(rows[0][2]), rows[0][3]) if rows else None
 
     def read_link(self, path):
         rc, rows = self.call("read-link", path)
@@ -615,9 +628,8 @@ class Wizard:
             return self.page() == page
         return wait_until("page %s" % page, poll, timeout, state=self.describe)
 
-    def wait_box(self, timeout=30):
-        return wait_until("a message box", lambda: (self.s.boxes(self.hwnd) or [None])[0], timeout,
-                          state=self.describe)
+    def wait_box(self, timeout=30, what="a message box"):
+        return wait_until(what, lambda: (self.s.boxes(self.hwnd) or [None])[0], timeout, state=self.describe)
 
     def wait_no_box(self, timeout=30):
         return wait_until("no message box", lambda: not self.s.boxes(self.hwnd), timeout, state=self.describe)

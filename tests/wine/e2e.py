@@ -23,6 +23,7 @@ import drive  # noqa: E402
 import lnkfile  # noqa: E402
 import peinfo  # noqa: E402
 import regfile  # noqa: E402
+import texts  # noqa: E402
 from drive import (BACK, BROWSE, CANCEL, CZECH, DEST, ENGLISH, FILE_LINE, HEADING, IDCANCEL, IDNO, IDOK,  # noqa: E402
                    IDRETRY, IDYES, MENU_CHANGE, MENU_INSTALL, MENU_UNINSTALL, QUIT, REQUIRED, START, STATUS,
                    DriveError)
@@ -36,40 +37,6 @@ UNINSTALL_LIST = r"Software\Microsoft\Windows\CurrentVersion\Uninstall"
 UNINSTALL_ENTRY = UNINSTALL_LIST + r"\Tovan2.50"
 SHELL_FOLDERS = r"Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders"
 SETUP_PATH = r"C:\Setup\Setup.exe"
-READ_CAPTION = {"en": "Error Reading Installation Data", "cs": "Chyba čtení instalačních dat"}
-
-TEXTS = {
-    "en": dict(
-        product="Tovan", lang_value="9", words=("English", "Czech"), documents=r"C:\Dokuments",
-        library="Tovan with modification of example library", uninstall="Uninstall",
-        heading_fresh="Select installed parts and destination folder. By pressing 'Start' you begin installation.",
-        heading_change="Change selection of installed parts. By pressing 'Start' you begin reinstallation.",
-        status_install="Proceeding installation of the Tovan application ...",
-        break_caption="Installation Break",
-        break_text="There will remain already installed files in folder {folder}\nif you break installation. "
-                   "You can delete those files by File Explorer.\n\nDo you really want to break the installation?",
-        damaged_caption="Installation Error",
-        damaged_text="Installation error of the file\n\n{path}\n\nInstallation program TOVAN250.EXE is damaged."
-                     "\nInstallation can't continue and will be interrupted.",
-        read_text="Error reading installation data from file {name}.\nIf installation CD-ROM was removed from the "
-                  "drive,\ninsert it back. Otherwise the installation file\nis maybe damaged.",
-    ),
-    "cs": dict(
-        product="Vimo", lang_value="5", words=("Czech", "English"), documents=r"C:\Dokumenty",
-        library="Vimo s modifikací vzorové knihovny", uninstall="Odinstalování",
-        heading_fresh="Vyberte instalované části a cílovou složku. Stiskem tlačítka 'Start' zahájíte instalaci.",
-        heading_change="Změňte výběr nainstalovaných částí. Stiskem tlačítka 'Start' zahájíte změnu instalace.",
-        status_install="Probíhá instalace aplikace Vimo ...",
-        break_caption="Přerušení instalace",
-        break_text="Přerušením instalace zůstanou ve složce {folder}\njiž nainstalované soubory. Soubory můžete "
-                   "zrušit Průzkumníkem.\n\nOpravdu chcete instalaci přerušit?",
-        damaged_caption="Chyba instalace",
-        damaged_text="Chyba instalace souboru\n\n{path}\n\nInstalační program TOVAN250.EXE je poškozen."
-                     "\nInstalace nemůže dále pokračovat a bude přerušena.",
-        read_text="Chyba čtení instalačních dat ze souboru {name}.\nPokud byl instalační CD-ROM vyjmut z mechaniky,"
-                  "\nzasuňte jej, prosím, zpět. Jinak se zřejmě jedná\no poškozený instalační soubor.",
-    ),
-}
 
 
 class CheckFailed(Exception):
@@ -140,7 +107,7 @@ class Package:
 class Run:
     def __init__(self, args, session, package):
         self.a, self.s, self.p = args, session, package
-        self.t = TEXTS[args.lang]
+        self.t = texts.TEXTS[args.lang]
         self.wine = session.wine
         self.cp = "cp1250" if args.lang == "cs" else "cp1252"
         self.shot = 0
@@ -151,20 +118,12 @@ class Run:
         # The uninstall entry is written only where the system keeps a list of them.
         self.uninstall_list = machine.exists(UNINSTALL_LIST)
         self.dest = args.dest or self.default_dest
-        self.setup_unix = self.wine.unix_path(SETUP_PATH)
-        os.makedirs(os.path.dirname(self.setup_unix), exist_ok=True)
-        shutil.copyfile(args.setup, self.setup_unix)
+        self.setup_unix = self.wine.copy_in(args.setup, SETUP_PATH)
 
     # ---- helpers
 
     def native(self, name):
-        """A package name (code page 1250) as the program's ANSI calls show and
-        store it in this locale: the same bytes read in Wine's ANSI code page."""
-        if self.cp == "cp1250":
-            return name
-        # Bytes that the code page leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D in
-        # 1252) stand for the character of the same number, as the system converts them.
-        return "".join(bytes([b]).decode(self.cp, "ignore") or chr(b) for b in name.encode("cp1250"))
+        return texts.native(name, self.a.lang)
 
     def unix(self, windows_path):
         return self.wine.unix_path(windows_path)
@@ -184,10 +143,7 @@ class Run:
             w.press(START, keys=self.a.keys)
             return
         self.start_paused(app, w)
-        try:
-            drive.wait_until("the run half done", lambda: halfway() or not app.running(), 60, interval=0.001)
-        except DriveError:
-            pass
+        drive.wait_quietly(lambda: halfway() or not app.running(), 60, interval=0.001)
         app.pause()
         try:
             if w.page() == page:
@@ -297,9 +253,9 @@ class Run:
 
     # ---- what an installation leaves
 
-    def check_files(self, groups, absent_groups=(), where=None):
+    def check_files(self, groups, absent_groups=()):
         """Every file of the groups: bytes, checksum and time stamp as listed."""
-        dest = prefix_of(where or self.dest)
+        dest = prefix_of(self.dest)
         for g in sorted(groups):
             files = self.p.files({g})
             for _, name, size, listed in files:
@@ -791,7 +747,7 @@ class Run:
             box = w.wait_box(30)
             want = self.t["read_text"].format(name=name)
             check("read-error box naming %s" % name,
-                  box.caption == READ_CAPTION[self.a.lang] and box.text == want and
+                  box.caption == self.t["read_caption"] and box.text == want and
                   set(box.buttons) == {IDRETRY, IDCANCEL}, repr(box))
             boxes.append(box.window.hwnd)
             box.press(answer)

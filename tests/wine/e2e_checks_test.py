@@ -13,18 +13,13 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import drive  # noqa: E402
 import e2e  # noqa: E402
+from checklist import Checks  # noqa: E402
 
 BUILD_DIR = os.environ["BUILD_DIR"]
 SOURCE_DIR = os.environ["SOURCE_DIR"]
 PKGTOOL = os.environ.get("PKGTOOL", os.path.join(SOURCE_DIR, "build", "host", "tools", "pkgtool"))
 GROUPS = {0, 1, 3, 5}
-failures = 0
-
-
-def report(what, ok, detail=""):
-    global failures
-    print(("ok: " if ok else "FAIL: ") + what + ("" if ok else " (%s)" % detail), flush=True)
-    failures += 0 if ok else 1
+report = Checks()
 
 
 work = tempfile.mkdtemp(prefix="e2e-checks.")
@@ -163,5 +158,4 @@ with drive.Session(BUILD_DIR, locale="en_US.UTF-8") as s:
         report("caught: a desktop shortcut left behind", "Tovan.lnk" in str(e), str(e))
 
 shutil.rmtree(work, ignore_errors=True)
-print("%d failed" % failures)
-sys.exit(1 if failures else 0)
+report.finish()

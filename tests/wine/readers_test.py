@@ -9,15 +9,10 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import drive  # noqa: E402
 import lnkfile  # noqa: E402
 import regfile  # noqa: E402
+from checklist import Checks  # noqa: E402
 
 BUILD_DIR = os.environ["BUILD_DIR"]
-failures = 0
-
-
-def check(what, ok, detail=""):
-    global failures
-    print(("ok: " if ok else "FAIL: ") + what + ("" if ok else " (%s)" % detail))
-    failures += 0 if ok else 1
+check = Checks()
 
 
 # Shortcuts: the four kinds of the installation record, Czech names included
@@ -80,5 +75,4 @@ with drive.Session(BUILD_DIR, locale="cs_CZ.UTF-8") as s:
     # The prefix must stay usable for the session's end.
     s.probe = drive.Probe(s.wine, s.probe_exe)
 
-print("%d failed" % failures)
-sys.exit(1 if failures else 0)
+check.finish()

@@ -1,12 +1,9 @@
-# Sourced by the setup program's Wine tests (after lib.sh): the window probe, a
-# setup run in the background, and the registry keys the program reads.
+# Sourced by the setup program's Wine tests (after lib.sh): the window probe and a
+# setup run in the background.
 
 PROBE_EXE="$BUILD_DIR/tests/wine/helpers/winprobe.exe"
 [ -f "$SETUP_EXE" ] || fail "missing $SETUP_EXE"
 [ -f "$PROBE_EXE" ] || fail "missing $PROBE_EXE"
-
-VERSION_KEY='HKLM\Software\Halvick Software\Tovan\2.50'
-PRODUCT_KEY='HKLM\Software\Halvick Software\Tovan'
 
 # probe command args...: the probe's output, with Wine's line ends removed.
 probe() {
@@ -46,14 +43,4 @@ wait_setup_window() { probe wait-class TovanSetupClass 30000; }
 close_setup() {
   probe close-class TovanSetupClass || fail "no setup window to close"
   wait_setup
-}
-
-reg_set() {  # reg_set key name data
-  timeout 60 wine reg add "$1" /v "$2" /t REG_SZ /d "$3" /f >/dev/null 2>&1 || fail "reg add $1 $2"
-}
-
-# reg_get key name: the REG_SZ data of the value, or nothing.
-reg_get() {
-  timeout 60 wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' |
-    sed -n "s/^ *$2 *REG_SZ *//p"
 }

@@ -23,8 +23,6 @@
 //                                        text is what it answers to WM_GETTEXT)
 //   winprobe listview HWND               the items of a list view, one line each:
 //     item INDEX TEXT SUBITEM1 IMAGE SELECTED FOCUSED LEFT TOP RIGHT BOTTOM
-//   winprobe cursor                      the pointer's position and shape:
-//     cursor X Y SHAPE                   (arrow, wait, ibeam, hidden or other)
 //   winprobe make-link LNK TARGET DESCRIPTION WORKDIR   save a shortcut the shell's way
 //   winprobe read-link LNK               what the shell reads from a shortcut:
 //     link PATH DESCRIPTION WORKDIR ARGUMENTS ICON ICONINDEX HOTKEY SHOWCMD
@@ -274,20 +272,6 @@ int ListView(HWND list) {
   return 0;
 }
 
-int Cursor() {
-  CURSORINFO info;
-  memset(&info, 0, sizeof info);
-  info.cbSize = sizeof info;
-  if (!GetCursorInfo(&info)) return 1;
-  const char* shape = "other";
-  if (!(info.flags & CURSOR_SHOWING) || !info.hCursor) shape = "hidden";
-  else if (info.hCursor == LoadCursor(nullptr, IDC_ARROW)) shape = "arrow";
-  else if (info.hCursor == LoadCursor(nullptr, IDC_WAIT)) shape = "wait";
-  else if (info.hCursor == LoadCursor(nullptr, IDC_IBEAM)) shape = "ibeam";
-  printf("cursor\t%ld\t%ld\t%s\n", info.ptScreenPos.x, info.ptScreenPos.y, shape);
-  return 0;
-}
-
 // ---- shortcuts through the shell's link object, as the setup program uses it
 
 struct Link {
@@ -345,7 +329,7 @@ int ReadLink(const wchar_t* path) {
 int Usage() {
   fprintf(stderr,
           "usage: winprobe wait-class|wait-gone|count-class|children|wait-child|click|close-class|create-class|"
-          "windows|controls|listview|cursor|make-link|read-link|serve ...\n");
+          "windows|controls|listview|make-link|read-link|serve ...\n");
   return 2;
 }
 
@@ -388,7 +372,6 @@ int Run(int argc, wchar_t** argv) {
     EnumWindows(PrintTopLevel, 0);
     return 0;
   }
-  if (wcscmp(command, L"cursor") == 0) return Cursor();
   if (argc < 3) return Usage();
   if (wcscmp(command, L"controls") == 0) return Controls(ParseWindow(argv[2]));
   if (wcscmp(command, L"listview") == 0) return ListView(ParseWindow(argv[2]));

@@ -6,7 +6,6 @@ the focus into the parts list together with its selection, the keys the
 destination field keeps, Enter pressing the focused button, Escape.
 """
 import os
-import shutil
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -137,9 +136,7 @@ def question_page(suite):
     w.key("Escape")
     suite.ends(w, "Escape on page 1 of the installed product")
 
-    uninstaller = suite.unix(lib.DEFAULT_DEST + r"\Uninstal.exe")
-    os.makedirs(os.path.dirname(uninstaller), exist_ok=True)
-    shutil.copyfile(suite.setup_unix, uninstaller)
+    suite.s.wine.copy_in(suite.setup_unix, lib.DEFAULT_DEST + r"\Uninstal.exe")
     w = suite.start(lib.DEFAULT_DEST + r"\Uninstal.exe")
     w.wait_page(7)
     for key in FORWARD + BACKWARD:

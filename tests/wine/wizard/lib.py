@@ -1,25 +1,27 @@
 """Shared pieces of the wizard's Wine tests: the program under test in a fresh
-prefix, its installed state in the registry, what every page must show, the
-pictures the host composes for comparison, and a check list that goes on after
-a failed check and names every failure at the end.
+prefix, its installed state in the registry, what every page must show, and the
+pictures the host composes for comparison. Checks go through a check list
+(checklist.py) that goes on after a failed check and names every failure at the end.
 
 The tests give input only through the X server (drive.py) and read back what
 the windows show; see README "Tests".
 """
-import contextlib
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
 import time
-import traceback
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
 import drive  # noqa: E402
-from drive import (BACK, BROWSE, CANCEL, CZECH, DEST, DEST_LABEL, ENGLISH, FILE_LINE, FRAME, HEADING,  # noqa: E402
-                   PARTS, PROGRESS, QUIT, SEPARATOR, START, STATUS, DriveError)
+import texts  # noqa: E402
+from drive import (BACK, BROWSE, CANCEL, CZECH, DEST, DEST_LABEL, ENGLISH, FILE_LINE, FRAME, FREE_LABEL,  # noqa: E402
+                   FREE_VALUE, HEADING, PARTS, PERCENT_IDS, PROGRESS, QUIT, REQUIRED, SEPARATOR, START, STATUS,
+                   DriveError)
+from checklist import Checks  # noqa: E402
+from texts import TEXTS  # noqa: E402
 
 BUILD_DIR = os.environ.get("BUILD_DIR", os.path.join(drive.SOURCE_DIR, "build", "windows"))
 SOURCE_DIR = os.environ.get("SOURCE_DIR", drive.SOURCE_DIR)
@@ -32,9 +34,6 @@ DEFAULT_DEST = r"C:\Program Files\Tovan"
 VERSION_KEY = r"HKEY_LOCAL_MACHINE\Software\Halvick Software\Tovan\2.50"
 PRODUCT_KEY = r"HKEY_LOCAL_MACHINE\Software\Halvick Software"
 
-REQUIRED_ID, FREE_LABEL, FREE_VALUE = 13018, 13020, 13021
-PERCENT_IDS = (13026, 13027, 13028, 13029, 13030)
-
 # Whole MB of each group of the test package (make_package.py), whose sizes count
 # every file as whole 16 KB: 1024 KB is 1 MB, 1040 KB is 2 MB, the noise and the
 # file after it in group 5 65552 KB, the 2001 files of group 7 32016 KB.
@@ -46,77 +45,11 @@ STAR_CELL = (118, 190, 40, 40)
 CLIENT = (608, 384)
 BACKGROUND = (192, 192, 192)
 
-TEXTS = {
-    "en": dict(
-        title="Installator of the Tovan Application 2.50", quit="Quit", back="< Back", browse="Browse...",
-        cancel="Cancel", dest_label="Destination folder:", required="Required free space:",
-        free="Free space on destination disk:",
-        heading_fresh="Select installed parts and destination folder. By pressing 'Start' you begin installation.",
-        heading_change="Change selection of installed parts. By pressing 'Start' you begin reinstallation.",
-        status_install="Proceeding installation of the Tovan application ...",
-        status_uninstall="Proceeding uninstallation of the Tovan application ...",
-        groups=["main program of the Tovan application", "examples of created programs", "item library (icons)",
-                "picture library", "sprite library", "sound library", "music library", "other libraries",
-                "sources to generate sprites"],
-        dialog_title="Destination Folder to Install the Tovan Application",
-        labels={1089: "&Display:", 1090: "Folder &Name:", 1091: "&Path:"},
-        break_caption="Installation Break"),
-    "cs": dict(
-        title="Instalátor aplikace Vimo 2.50", quit="Konec", back="< Zpět", browse="Procházet...",
-        cancel="Storno", dest_label="Cílová složka:", required="Požadované volné místo:",
-        free="Volné místo na cílovém disku:",
-        heading_fresh="Vyberte instalované části a cílovou složku. Stiskem tlačítka 'Start' zahájíte instalaci.",
-        heading_change="Změňte výběr nainstalovaných částí. Stiskem tlačítka 'Start' zahájíte změnu instalace.",
-        status_install="Probíhá instalace aplikace Vimo ...",
-        status_uninstall="Probíhá odinstalování aplikace Vimo ...",
-        groups=["hlavní program aplikace Vimo", "příklady vytvořených programů", "knihovna předmětů (ikon)",
-                "knihovna obrázků", "knihovna sprajtů", "knihovna zvuků", "knihovna hudeb", "ostatní knihovny",
-                "zdroje pro generování sprajtů"],
-        dialog_title="Cílová složka k instalaci aplikace Vimo",
-        labels={1089: "&Zobrazit:", 1090: "&Název složky:", 1091: "&Cesta:"},
-        break_caption="Přerušení instalace"),
-}
-
 LOCALES = {"en": "en_US.UTF-8", "cs": "cs_CZ.UTF-8"}
 
 
 def mb(n):
     return "%d MB" % n
-
-
-# ---------------------------------------------------------------- checks
-
-class Checks:
-    """One line per check; a failed check is counted and the test goes on, so a
-    run names every fault it meets. A scene that breaks off (a page that does not
-    come) counts as one failure and the next scene starts afresh."""
-
-    def __init__(self):
-        self.failures = []
-
-    def __call__(self, what, ok, detail=""):
-        print(("ok: " if ok else "FAIL: ") + what + ("" if ok or not detail else " (%s)" % detail), flush=True)
-        if not ok:
-            self.failures.append(what)
-        return ok
-
-    def equal(self, what, got, want):
-        return self(what, got == want, "got %r, want %r" % (got, want))
-
-    @contextlib.contextmanager
-    def scene(self, name):
-        print("== " + name, flush=True)
-        try:
-            yield
-        except Exception as e:  # a page that does not come, a control that is not there
-            traceback.print_exc()
-            self(name + " runs to its end", False, str(e))
-
-    def finish(self):
-        if self.failures:
-            print("%d checks failed:\n  %s" % (len(self.failures), "\n  ".join(self.failures)), flush=True)
-            sys.exit(1)
-        print("all checks passed", flush=True)
 
 
 # ---------------------------------------------------------------- the program in a prefix
@@ -137,9 +70,7 @@ class Suite:
         if not os.path.isfile(PACKAGE):
             raise SystemExit("missing the test package %s (tests/wine/wizard/make_package.py)" % PACKAGE)
         self.s = self.session.__enter__()
-        self.setup_unix = self.s.wine.unix_path(SETUP)
-        os.makedirs(os.path.dirname(self.setup_unix), exist_ok=True)
-        shutil.copyfile(PACKAGE, self.setup_unix)
+        self.setup_unix = self.s.wine.copy_in(PACKAGE, SETUP)
         # Drive D: is a different file system (a tmpfs), so a destination there
         # shows another free space.
         os.symlink("/dev/shm", os.path.join(self.s.wine.prefix, "dosdevices", "d:"))
@@ -192,9 +123,7 @@ class Suite:
         return w
 
     def native(self, text):
-        """A text of the program (code page 1250) as Wine shows it in this run's
-        locale: the same bytes read in the locale's ANSI code page."""
-        return text if self.lang == "cs" else text.encode("cp1250").decode("cp1252")
+        return texts.native(text, self.lang)
 
     def stop_all(self):
         """Ends what a scene left running, so that the next one starts afresh."""
@@ -264,8 +193,8 @@ def page_controls(page, lang, fresh=True, uninstaller=False):
                 (DEST_LABEL, "Static", (10, 272, 200, 20), t["dest_label"], True, SS_LEFT),
                 (DEST, "Edit", (20, 291, 458, 20), None, True, EDIT_STYLE),
                 (FRAME, "Static", (320, 40, 278, 150), "", True, SS_ETCHEDFRAME),
-                (REQUIRED_ID, "Static", (330, 210, 180, 18), t["required"], True, SS_LEFT),
-                (REQUIRED_ID, "Static", (510, 210, 70, 18), None, True, SS_RIGHT),
+                (REQUIRED, "Static", (330, 210, 180, 18), t["required"], True, SS_LEFT),
+                (REQUIRED, "Static", (510, 210, 70, 18), None, True, SS_RIGHT),
                 (FREE_LABEL, "Static", (330, 235, 180, 18), t["free"], True, SS_LEFT),
                 (FREE_VALUE, "Static", (510, 235, 70, 18), None, True, SS_RIGHT)]
     if page in (3, 4):
@@ -312,11 +241,13 @@ def check_controls(suite, w, page, fresh=True, uninstaller=False, focus=None, wh
     checks.equal("%s: the focus" % where, w.focused(), focus)
 
 
+def required_values(w):
+    """The texts of the required space figure (the value right of its label)."""
+    return [x.text for x in w.controls() if x.id == REQUIRED and client_rect(w, x)[0] == 510]
+
+
 def wait_focus(w, cid, timeout=5):
-    try:
-        drive.wait_until("the focus on %s" % cid, lambda: w.focused() == cid, timeout)
-    except DriveError:
-        pass
+    drive.wait_quietly(lambda: w.focused() == cid, timeout)
     return w.focused()
 
 
@@ -546,8 +477,7 @@ def run(lang, scenes):
 def open_folder_dialog(suite, w):
     """Clicks Browse and waits for the folder picker; returns its window."""
     w.press(BROWSE)
-    return drive.wait_until("the folder picker", lambda: (suite.s.boxes(w.hwnd) or [None])[0], 20,
-                            state=w.describe).window
+    return w.wait_box(20, "the folder picker").window
 
 
 def check_folder_dialog(suite, w, dialog, name):

@@ -9,12 +9,11 @@ focus; the page picture compared pixel for pixel with the host's composition
     pages.py en|cs
 """
 import os
-import shutil
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import lib  # noqa: E402
-from lib import (BACK, BROWSE, CANCEL, CZECH, DEST, ENGLISH, GROUP_MB, QUIT, REQUIRED_ID, START,  # noqa: E402
+from lib import (BACK, BROWSE, CANCEL, CZECH, DEST, ENGLISH, GROUP_MB, QUIT, START,  # noqa: E402
                  STAR_CELL, drive, mb)
 
 LANG = sys.argv[1] if len(sys.argv) > 1 else "en"
@@ -117,8 +116,7 @@ def selection_page(suite, w, fresh, installed=()):
     want_images = [1] * 9 if fresh else [3 if g in installed else 0 for g in range(9)]
     c.equal("page 2: the check images", [i.image for i in items], want_images)
     c.equal("page 2: item 0 selected", [i.index for i in items if i.selected], [0])
-    values = [x.text for x in w.controls() if x.id == REQUIRED_ID and lib.client_rect(w, x)[0] == 510]
-    c.equal("page 2: required space", values, [mb(sum(GROUP_MB)) if fresh else mb(0)])
+    c.equal("page 2: required space", lib.required_values(w), [mb(sum(GROUP_MB)) if fresh else mb(0)])
     c.equal("page 2: destination", w.control(DEST).text, lib.DEFAULT_DEST)
     lib.check_background(c, w, "page 2 above the heading", (0, 0, 608, 10))
     # Static texts sit on the window's background; the field and the list keep
@@ -161,10 +159,8 @@ def uninstaller_run(suite):
     """Uninstal.exe: the question without Back, the progress page, the finished page."""
     c, refs = suite.checks, suite.refs
     suite.set_registry({0, 1, 3})
-    uninstaller = suite.unix(lib.DEFAULT_DEST + r"\Uninstal.exe")
-    if not os.path.exists(uninstaller):
-        os.makedirs(os.path.dirname(uninstaller), exist_ok=True)
-        shutil.copyfile(suite.setup_unix, uninstaller)
+    if not os.path.exists(suite.unix(lib.DEFAULT_DEST + r"\Uninstal.exe")):
+        suite.s.wine.copy_in(suite.setup_unix, lib.DEFAULT_DEST + r"\Uninstal.exe")
     w = suite.start(lib.DEFAULT_DEST + r"\Uninstal.exe")
     w.wait_page(7)
     lib.check_controls(suite, w, 7, uninstaller=True, focus=START)

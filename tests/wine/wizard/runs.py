@@ -38,10 +38,7 @@ def installed_files(suite, dest):
 def removed(suite, dest):
     """The uninstaller's cleanup program removes Uninstal.exe and the folder
     after the uninstaller has ended."""
-    try:
-        drive.wait_until("the destination folder removed", lambda: not os.path.exists(suite.unix(dest)), 30)
-    except drive.DriveError:
-        pass
+    drive.wait_quietly(lambda: not os.path.exists(suite.unix(dest)), 30)
     left = os.listdir(suite.unix(dest)) if os.path.isdir(suite.unix(dest)) else []
     suite.checks("the destination folder is gone", not os.path.exists(suite.unix(dest)), "left: %s" % left[:5])
 

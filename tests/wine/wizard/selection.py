@@ -10,22 +10,19 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import lib  # noqa: E402
-from lib import BACK, BROWSE, DEST, GROUP_MB, REQUIRED_ID, START, drive, mb  # noqa: E402
+from lib import BACK, BROWSE, DEST, GROUP_MB, START, drive, mb  # noqa: E402
 
 
 def state(w):
     """(check images, required space text, Start enabled)."""
-    required = [x.text for x in w.controls() if x.id == REQUIRED_ID and lib.client_rect(w, x)[0] == 510]
+    required = lib.required_values(w)
     return [i.image for i in w.parts()], (required or [None])[0], w.control(START).enabled
 
 
 def expect(suite, w, what, images, required_mb, start):
     """Waits a moment for the page to show the state, then checks it."""
     want = (images, mb(required_mb), start)
-    try:
-        drive.wait_until(what, lambda: state(w) == want, 3)
-    except drive.DriveError:
-        pass
+    drive.wait_quietly(lambda: state(w) == want, 3)
     suite.checks.equal(what, state(w), want)
 
 
