@@ -275,6 +275,12 @@ uint64_t ExtractionTotal() {
 
 void RunInstall() {
   breakRequested = 0;
+  // A change works on the installation where it is, whatever the destination
+  // field says: its groups, Uninstal.exe and the record all stay there.
+  if (!freshInstall) {
+    Text installed = ReadRegText(versionKey, Text::FromCString("Path"));
+    if (installed.Length() != 0) destFolder = installed;
+  }
   Extraction run;
   run.prefix = DestinationPrefix();
   if (!freshInstall) RemoveDeselectedGroups(run.prefix);

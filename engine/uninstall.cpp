@@ -1,6 +1,6 @@
 // The uninstall run: the record first, then every package file that is still
 // as installed, the application's own files, the hand-over of Uninstal.exe to
-// the cleanup program, and the emptied folders.
+// the cleanup program, and the emptied folders of the installation.
 #include "engine/uninstall.h"
 
 #include "core/appstate.h"
@@ -43,20 +43,81 @@ void RunUninstall() {
   runView.showPage(6);
 }
 
+namespace {
+
+// Where the part of name that holds its first depth folders ends (at the
+// separator behind them), or -1 when the name has fewer folders.
+int FolderEnd(const FileEntry& entry, int depth) {
+  for (int i = 0; i < entry.nameLength; i++)
+    if ((entry.name[i] == '\\' || entry.name[i] == '/') && --depth == 0) return i;
+  return -1;
+}
+
+int FolderDepth(const FileEntry& entry) {
+  int depth = 0;
+  for (int i = 0; i < entry.nameLength; i++)
+    if (entry.name[i] == '\\' || entry.name[i] == '/') depth++;
+  return depth;
+}
+
+bool SameBytes(const char* a, const char* b, int n) {
+  for (int i = 0; i < n; i++)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+// A plain folder: a junction is the user's link to somewhere else.
+bool IsPlainFolder(const Text& path) {
+  WIN32_FIND_DATAA found;
+  return FindFile(path, &found) && (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+         !(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+// Removes the folder of name up to end when it is empty, unless it or a folder
+// above it in the destination is a junction: what lies behind one is not ours.
+void RemoveListedFolder(const Text& prefix, const FileEntry& entry, int end) {
+  Text path;
+  for (int depth = 1;; depth++) {
+    int cut = FolderEnd(entry, depth);
+    path = prefix + Text::FromCStringN(entry.name, cut);
+    if (!IsPlainFolder(path)) return;
+    if (cut == end) break;
+  }
+  RemoveDirectoryA(path.Data());
+}
+
+}  // namespace
+
 void PruneEmptyFolders(const Text& folder) {
   Text prefix = WithBackslash(folder);
-  WIN32_FIND_DATAA found;
-  HANDLE find = FindFirstFileA((prefix + "*.*").Data(), &found);
-  if (find != INVALID_HANDLE_VALUE) {
-    do {
-      // A junction leads out of the folder: what lies behind it is not ours.
-      if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-          !(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-        Text name = Text::FromCString(found.cFileName);
-        if (name.Length() != 0 && name != "." && name != "..") PruneEmptyFolders(prefix + name);
-      }
-    } while (FindNextFileA(find, &found));
-    FindClose(find);
+  int deepest = 0;
+  for (int g = 0; g < kGroupCount; g++) {
+    ListWalk walk = WalkGroupList(g);
+    FileEntry entry;
+    while (NextEntry(walk, &entry)) {
+      int depth = FolderDepth(entry);
+      if (depth > deepest) deepest = depth;
+    }
   }
-  RemoveDirectoryA(prefix.Left(prefix.Length() - 1).Data());
+  // All folders of one depth before those above them; the files of a folder
+  // follow each other in a list, so each folder is tried about once.
+  for (int depth = deepest; depth > 0; depth--) {
+    for (int g = 0; g < kGroupCount; g++) {
+      const char* previous = nullptr;
+      int previousEnd = -1;
+      ListWalk walk = WalkGroupList(g);
+      FileEntry entry;
+      while (NextEntry(walk, &entry)) {
+        int end = FolderEnd(entry, depth);
+        if (end < 0 || (end == previousEnd && SameBytes(entry.name, previous, end))) continue;
+        previous = entry.name;
+        previousEnd = end;
+        RemoveListedFolder(prefix, entry, end);
+      }
+    }
+  }
+  // The folder itself, without the backslash; a drive's root stays (and "C:"
+  // alone would name the drive's current folder).
+  Text own = prefix.Left(prefix.Length() - 1);
+  if (!(own.Length() == 2 && own.LastChar() == ':')) RemoveDirectoryA(own.Data());
 }

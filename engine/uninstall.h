@@ -7,5 +7,8 @@
 // Uninstal.exe to the cleanup program when it cannot be deleted, and shows page 6.
 void RunUninstall();
 
-// Removes every empty folder below folder, bottom-up, and folder itself when empty.
+// Removes the empty folders of the installation in folder: the folders on the
+// paths of the listed files of all nine groups, deepest first, then folder
+// itself. Nothing else is looked at, so other programs' and the user's empty
+// folders stay, also when folder is a drive's root or holds other programs.
 void PruneEmptyFolders(const Text& folder);

@@ -18,6 +18,7 @@
 #include "hostwin/handles.h"
 #include "hostwin/host_control.h"
 #include "hostwin/host_files.h"
+#include "hostwin/host_journal.h"
 
 namespace {
 
@@ -144,6 +145,7 @@ void HostResetFiles() {
   currentDrive = 0;
   tempPath = "/tmp/";
   faults = HostFileFaults();
+  HostChangeJournal().clear();
 }
 
 HANDLE CreateFileA(LPCSTR fileName, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWORD disposition, DWORD,
@@ -357,6 +359,7 @@ BOOL DeleteFileA(LPCSTR fileName) {
     SetError(errno);
     return FALSE;
   }
+  HostChangeJournal().push_back(std::string("delete file ") + fileName);
   return TRUE;
 }
 
@@ -369,10 +372,18 @@ BOOL CreateDirectoryA(LPCSTR pathName, LPSECURITY_ATTRIBUTES) {
 }
 
 BOOL RemoveDirectoryA(LPCSTR pathName) {
-  if (rmdir(HostPath(pathName).c_str()) != 0) {
+  std::string path = HostPath(pathName);
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  // A junction goes as on Windows, whatever its target holds (a link to a folder
+  // stands for one here).
+  struct stat st, target;
+  bool junction = lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && stat(path.c_str(), &target) == 0 &&
+                  S_ISDIR(target.st_mode);
+  if ((junction ? unlink(path.c_str()) : rmdir(path.c_str())) != 0) {
     SetError(errno);
     return FALSE;
   }
+  HostChangeJournal().push_back(std::string("remove folder ") + pathName);
   return TRUE;
 }
 

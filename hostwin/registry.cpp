@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 
+#include "hostwin/host_journal.h"
 #include "hostwin/host_registry.h"
 
 namespace {
@@ -36,6 +37,11 @@ std::set<OpenKey*>& Handles() {
 bool failOpens = false;
 bool failCreates = false;
 std::vector<std::string> journal;
+
+void Journal(const std::string& change) {
+  journal.push_back(change);
+  HostChangeJournal().push_back(change);
+}
 
 std::string Lower(const std::string& s) {
   std::string out = s;
@@ -168,6 +174,7 @@ void HostResetRegistry() {
   failOpens = false;
   failCreates = false;
   journal.clear();
+  HostChangeJournal().clear();
 }
 
 // ---- advapi32
@@ -232,7 +239,7 @@ LONG RegSetValueExA(HKEY key, LPCSTR valueName, DWORD, DWORD type, const BYTE* d
   std::vector<uint8_t> bytes(data, data + dataSize);
   std::string shown = "set " + Shown(open->name) + " " + (valueName ? valueName : "") + "=";
   if (type == REG_SZ && !bytes.empty()) shown.append(bytes.begin(), bytes.end() - 1);
-  journal.push_back(shown);
+  Journal(shown);
   keyIt->second.values[ValueKey(valueName)] = HostRegValue{type, std::move(bytes)};
   return ERROR_SUCCESS;
 }
@@ -244,7 +251,7 @@ LONG RegDeleteValueA(HKEY key, LPCSTR valueName) {
   auto keyIt = Keys().find(open->name);
   if (keyIt == Keys().end()) return 1018;
   if (!keyIt->second.values.erase(ValueKey(valueName))) return ERROR_FILE_NOT_FOUND;
-  journal.push_back("delete " + Shown(open->name) + " " + (valueName ? valueName : ""));
+  Journal("delete " + Shown(open->name) + " " + (valueName ? valueName : ""));
   return ERROR_SUCCESS;
 }
 
@@ -258,7 +265,7 @@ LONG RegDeleteKeyA(HKEY key, LPCSTR subKey) {
   for (const auto& entry : Keys())
     if (entry.first.compare(0, below.size(), below) == 0) return ERROR_ACCESS_DENIED;
   Keys().erase(name);
-  journal.push_back("delete " + Shown(name));
+  Journal("delete " + Shown(name));
   return ERROR_SUCCESS;
 }
 

@@ -18,6 +18,7 @@
 #include "core/buffers.h"
 #include "core/platform.h"
 #include "core/text.h"
+#include "package/names.h"
 
 enum {
   kPackageHeaderSize = 160,
@@ -86,14 +87,11 @@ inline uint32_t ChecksumStep(uint32_t sum, uint8_t b) {
 }
 uint32_t ChecksumBytes(uint32_t sum, const uint8_t* bytes, int32_t count);
 
-// True when the name can be joined to the destination folder without leaving it:
-// not empty, no drive or colon, no zero byte, and no empty, "." or ".." component
-// (either slash separates components).
-bool IsSafeRelativeName(const char* name, int32_t length);
-
 // True when list holds exactly fileCount entries that end exactly at its end and
-// every name is safe.
-bool IsSoundFileList(const uint8_t* list, uint32_t length, uint32_t fileCount);
+// every name is safe (IsSafeRelativeName). Otherwise *stop, when asked for, is
+// where the walk stopped: the entry cut short or with the unsafe name, or the
+// first byte behind the last entry.
+bool IsSoundFileList(const uint8_t* list, uint32_t length, uint32_t fileCount, uint32_t* stop = nullptr);
 
 // One attempt to read the package from ownPath; fills packageHeader,
 // packageLocation and the file lists of currentGroups. Shows nothing.

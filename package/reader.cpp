@@ -163,33 +163,25 @@ uint32_t ChecksumBytes(uint32_t sum, const uint8_t* bytes, int32_t count) {
   return sum;
 }
 
-bool IsSafeRelativeName(const char* name, int32_t length) {
-  int32_t componentStart = 0;
-  for (int32_t i = 0; i <= length; i++) {
-    char c = i < length ? name[i] : '\\';
-    if (c == 0 || c == ':') return false;
-    if (c != '\\' && c != '/') continue;
-    int32_t n = i - componentStart;
-    const char* component = name + componentStart;
-    if (n == 0) return false;
-    if (component[0] == '.' && (n == 1 || (n == 2 && component[1] == '.'))) return false;
-    componentStart = i + 1;
-  }
-  return true;
-}
-
-bool IsSoundFileList(const uint8_t* list, uint32_t length, uint32_t fileCount) {
+bool IsSoundFileList(const uint8_t* list, uint32_t length, uint32_t fileCount, uint32_t* stop) {
   uint32_t pos = 0;
+  bool sound = true;
   for (uint32_t i = 0; i < fileCount; i++) {
-    if (length - pos < kFileEntryHeadSize) return false;
+    if (length - pos < kFileEntryHeadSize) {
+      sound = false;
+      break;
+    }
     uint32_t nameLength = list[pos + 8];
-    if (length - pos - kFileEntryHeadSize < nameLength) return false;
-    if (!IsSafeRelativeName(reinterpret_cast<const char*>(list + pos + kFileEntryHeadSize),
-                            static_cast<int32_t>(nameLength)))
-      return false;
+    if (length - pos - kFileEntryHeadSize < nameLength ||
+        !IsSafeRelativeName(reinterpret_cast<const char*>(list + pos + kFileEntryHeadSize),
+                            static_cast<int32_t>(nameLength))) {
+      sound = false;
+      break;
+    }
     pos += kFileEntryHeadSize + nameLength;
   }
-  return pos == length;
+  if (stop) *stop = pos;
+  return sound && pos == length;
 }
 
 bool ReadPackage() {

@@ -65,6 +65,8 @@ void ShowSelectionPage() {
                 "Change selection of installed parts. By pressing 'Start' you begin reinstallation.");
   MakeControl(kDestLabelSlot);
   MakeControl(kDestFieldSlot, -1, destFolder.Data(), destFolder.Data());
+  // A change works where the product is installed: the folder is shown, not asked for.
+  if (!freshInstall && controls[kDestFieldSlot]) SendMessageA(controls[kDestFieldSlot], EM_SETREADONLY, TRUE, 0);
   MakeControl(kFrameSlot);
   CreateSpaceTexts();
   Focus(kStartSlot);

@@ -283,12 +283,93 @@ TEST_F(InstallTest, RemovalKeepsTheDestinationFolderWrittenWithABackslash) {
   PlaceInstalled(kDest, {1});
   std::filesystem::remove(HostOf(PathOf("Uninstal.exe")));
   destFolder = Text::FromCString("D:\\Tovan\\");
+  HostRegSetText(HKEY_LOCAL_MACHINE, kVersionKey, "Path", "D:\\Tovan\\");  // recorded as typed
   Select({});
   Run();
   ExpectEnded(5);
   EXPECT_TRUE(Exists(kDest)) << "emptied, and still there";
   EXPECT_TRUE(FoldersBelow(kDest).empty());
   EXPECT_EQ(Recorded().fileNames, (std::vector<std::string>{"D:\\Tovan\\ONLY.DAT", "D:\\Tovan\\SUB\\DEEP\\X.DAT"}));
+}
+
+// The walk up from a removed file stops at the destination folder, also at a
+// drive's root: the empty folders of other programs and of the user stay.
+TEST_F(InstallTest, RemovalInADriveRootTouchesOnlyTheEmptiedFolders) {
+  BuildSetup();
+  for (const char* other : {"C:\\Common Files\\Shared\\TextConv", "C:\\Other\\plugins", "C:\\Other\\cache\\empty",
+                            "C:\\EXAMPLES\\MINE"})
+    MakeFolder(other);
+  std::vector<std::string> before = FoldersBelow("C:\\");
+  PlaceInstalled("C:\\", {0, 1});
+  destFolder = Text::FromCString("C:\\");
+  Select({0});
+  Run();
+  ExpectEnded(5);
+  EXPECT_FALSE(Exists("C:\\EXAMPLES\\B.KLI"));
+  EXPECT_EQ(FoldersBelow("C:\\"), before) << "EXAMPLES\\DEMO emptied and gone; EXAMPLES holds the user's folder";
+}
+
+// The destination field may say anything in change mode: the run removes and
+// adds where the product is installed, and the record keeps that folder.
+TEST_F(InstallTest, ChangeWorksInTheInstalledFolderWhateverTheFieldSays) {
+  BuildSetup();
+  PlaceInstalled(kDest, {0, 1});
+  destFolder = Text::FromCString("C:\\Elsewhere");
+  Select({0, 2});
+  Run();
+  ExpectEnded(5);
+  EXPECT_FALSE(Exists(PathOf("EXAMPLES"))) << "group 1 is removed where it was installed";
+  ExpectInstalled(files[5]);
+  ExpectInstalled(files[0]);
+  EXPECT_FALSE(Exists("C:\\Elsewhere"));
+  EXPECT_EQ(Reg(kVersionKey, "Path"), kDest);
+  EXPECT_EQ(Reg(kProductKey, "LastPath"), kDest);
+  EXPECT_EQ(Reg(kVersionKey, "Group1"), "0");
+  EXPECT_EQ(Reg(kVersionKey, "Group2"), "1");
+}
+
+// What the removal pass did lasts: a run that ends early afterwards leaves the
+// removed group recorded as not installed.
+TEST_F(InstallTest, RemovedGroupsStayRemovedWhenTheRunEndsEarly) {
+  struct Case {
+    const char* what;
+    std::function<void(InstallTest&)> arrange;
+  } cases[] = {
+      {"the new group's file cannot be created",
+       [](InstallTest& t) { t.MakeFolder(t.PathOf("ITEMS\\ICON1.ICO")); }},  // a folder in its way
+      {"the user breaks off after the first new file",
+       [](InstallTest&) {
+         HostSetPumpHook([] { breakRequested = 1; });
+         HostScriptMessageBoxes({IDYES});
+       }},
+      {"the setup file cannot be opened",
+       [](InstallTest&) {
+         ownPath = Text::FromCString("C:\\Setup\\Missing.exe");
+         HostScriptMessageBoxes({IDCANCEL, IDCANCEL});
+       }},
+  };
+  BuildSetup();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NextCase();
+    PlaceInstalled(kDest, {0, 1, 3});
+    Select({0, 2, 3});
+    c.arrange(*this);
+    Run();
+    HostSetPumpHook(nullptr);
+    ownPath = Text::FromCString("C:\\Setup\\Setup.exe");
+    ExpectEnded(2);
+    EXPECT_FALSE(HostMessageBoxes().empty()) << "the run ended early";
+    EXPECT_FALSE(Exists(PathOf("EXAMPLES")));
+    EXPECT_EQ(Reg(kVersionKey, "Group1"), "0");
+    EXPECT_EQ(currentGroups[1].installed, 0);
+    EXPECT_EQ(Reg(kVersionKey, "Group2"), "0") << "the new group was not installed";
+    EXPECT_EQ(currentGroups[2].installed, 0);
+    for (int g : {0, 3}) {
+      EXPECT_EQ(Reg(kVersionKey, "Group" + std::to_string(g)), "1");
+      EXPECT_EQ(currentGroups[g].installed, 1);
+    }
+  }
 }
 
 TEST_F(InstallTest, ReadOnlyFileInTheWayIsOverwritten) {

@@ -352,37 +352,94 @@ TEST_F(PackageReaderTest, ReadingAgainReplacesEveryList) {
   for (int g = 0; g < 9; g++) EXPECT_EQ(List(g), second.groups[g].list);
 }
 
-TEST(FileNames, SafeRelativeNames) {
+// Every form of name the package may not hold, in any part of the path, and the
+// near misses it may. Code page 1250's letters (0x80 to 0xFF) are names like any.
+TEST(FileNames, TheNamesAPackageMayHold) {
+  std::string upperHalf;
+  for (int b = 0x80; b <= 0xFF; b++) upperHalf += static_cast<char>(b);
   struct Case {
     std::string name;
-    bool safe;
+    NameFault fault;
   } cases[] = {
-      {"TOVAN.EXE", true},
-      {"PRIKLADY\\HRA\\HRA.EXE", true},
-      {"A/B", true},
-      {".PROFILE", true},
-      {"A..B\\...\\..C", true},
-      {"ČÁST\\ŠABLONA.TXT", true},
-      {"", false},
-      {"\\WINDOWS\\X", false},
-      {"/etc/passwd", false},
-      {"C:\\X", false},
-      {"C:X", false},
-      {"FILE.TXT:STREAM", false},
-      {"..\\X", false},
-      {"A\\..\\..\\X", false},
-      {"A/../X", false},
-      {"A\\..", false},
-      {".\\X", false},
-      {"A\\.\\X", false},
-      {"A\\.", false},
-      {"A\\\\B", false},
-      {"A\\", false},
-      {"A/", false},
-      {std::string("DIR\\..\0X", 8), false},  // as a C string "DIR\.."
+      {"TOVAN.EXE", kNameSound},
+      {"PRIKLADY\\HRA\\HRA.EXE", kNameSound},
+      {"A/B", kNameSound},
+      {".PROFILE", kNameSound},
+      {" LEADING BLANK", kNameSound},
+      {"A..B\\..C", kNameSound},
+      {"ČÁST\\ŠABLONA.TXT", kNameSound},
+      {"DIR\\" + upperHalf, kNameSound},
+      // empty parts, "." and "..", drives and streams
+      {"", kNameEmptyPart},
+      {"\\WINDOWS\\X", kNameEmptyPart},
+      {"/etc/passwd", kNameEmptyPart},
+      {"A\\\\B", kNameEmptyPart},
+      {"A\\", kNameEmptyPart},
+      {"A/", kNameEmptyPart},
+      {"..\\X", kNameDotPart},
+      {"A\\..\\..\\X", kNameDotPart},
+      {"A/../X", kNameDotPart},
+      {"A\\..", kNameDotPart},
+      {".\\X", kNameDotPart},
+      {"A\\.\\X", kNameDotPart},
+      {"C:\\X", kNameColon},
+      {"C:X", kNameColon},
+      {"FILE.TXT:STREAM", kNameColon},
+      // control characters, NUL among them
+      {std::string("DIR\\..\0X", 8), kNameControl},
+      {std::string("A\0B", 3), kNameControl},
+      {"A\x01" "B", kNameControl},
+      {"TAB\tNAME", kNameControl},
+      {"LINE\nBREAK\\X", kNameControl},
+      {"A\x1F", kNameControl},
+      // the characters Windows does not allow
+      {"A<B", kNameReservedChar},
+      {"A>B", kNameReservedChar},
+      {"SAY \"HI\"", kNameReservedChar},
+      {"A|B", kNameReservedChar},
+      {"WHAT?\\X", kNameReservedChar},
+      {"*.TXT", kNameReservedChar},
+      // parts that Windows shortens: a trailing dot or blank
+      {"README.", kNameTrailing},
+      {"README ", kNameTrailing},
+      {"DIR.\\X", kNameTrailing},
+      {"DIR \\X", kNameTrailing},
+      {"A\\...\\X", kNameTrailing},
+      {"X.TXT. .", kNameTrailing},
+      // device names, with or without an extension, in any case, in any part
+      {"CON", kNameDevice},
+      {"con", kNameDevice},
+      {"Prn.txt", kNameDevice},
+      {"AUX.H", kNameDevice},
+      {"NUL.TAR.GZ", kNameDevice},
+      {"COM1", kNameDevice},
+      {"com9.log", kNameDevice},
+      {"LPT1", kNameDevice},
+      {"Lpt9.Prn", kNameDevice},
+      {"DIR\\CON\\X.TXT", kNameDevice},
+      {"NUL\\X", kNameDevice},
+      {"CON .TXT", kNameDevice},
+      {"COM\xB9", kNameDevice},        // COM superscript one in the Western code pages
+      {"LPT\xB2.TXT", kNameDevice},    // LPT superscript two
+      {"com\xB3", kNameDevice},        // COM superscript three
+      // near misses
+      {"CONSOLE", kNameSound},
+      {"CON1", kNameSound},
+      {"ACON.TXT", kNameSound},
+      {"NULL.TXT", kNameSound},
+      {"CO.N", kNameSound},
+      {"COM0", kNameSound},
+      {"LPT10", kNameSound},
+      {"COM", kNameSound},
+      {"COM\xB4", kNameSound},
+      {"AUX_", kNameSound},
+      {"X\\CONFIG.SYS", kNameSound},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(IsSafeRelativeName(c.name.data(), static_cast<int32_t>(c.name.size())), c.safe) << c.name;
+  for (const Case& c : cases) {
+    EXPECT_EQ(CheckPackageName(c.name.data(), static_cast<int32_t>(c.name.size())), c.fault) << c.name;
+    EXPECT_EQ(IsSafeRelativeName(c.name.data(), static_cast<int32_t>(c.name.size())), c.fault == kNameSound)
+        << c.name;
+  }
 }
 
 TEST(FileNames, ListHoldsExactlyFileCountEntries) {
@@ -419,12 +476,15 @@ TEST_F(PackageReaderTest, ListsThatTheRunsCouldNotWalkSafelyAreRefused) {
       {"one entry fewer than fileCount", [](SetupFixture& f) { f.groups[3].fileCount++; }},
       {"a name that climbs out", [](SetupFixture& f) { AddFixtureFile(f.groups[6], "..\\..\\WINDOWS\\X.DLL", 1, 1); }},
       {"an absolute name", [](SetupFixture& f) { AddFixtureFile(f.groups[0], "C:\\AUTOEXEC.BAT", 1, 1); }},
+      {"a device name", [](SetupFixture& f) { AddFixtureFile(f.groups[2], "ITEMS\\LPT1.ITM", 1, 1); }},
+      {"a part that Windows would shorten", [](SetupFixture& f) { AddFixtureFile(f.groups[8], "SRC.\\A", 1, 1); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SetupFixture f;
     c.change(f);  // the stored checksum is that of the changed package
     EXPECT_FALSE(ReadFile(f.Build()));
+    EXPECT_EQ(packageReadFailure, kReadListEntries);
   }
 }
 

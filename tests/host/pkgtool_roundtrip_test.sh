@@ -177,6 +177,31 @@ EOF
 expect_failure "refuses" "$pkgtool" list badlist.exe
 expect_failure "refuses" "$pkgtool" verify badlist.exe
 
+# ---- a name Windows would not create as written: the reader refuses the package
+# as damaged, and list, verify and extract name the entry (the checksum is made
+# right again, so that only the name is wrong)
+mkdir -p srcdev/DIR && echo device > srcdev/DIR/COMA.TXT
+"$pkgtool" build --stub stub.exe --out device.exe --group 2=srcdev --time "$build_time" > /dev/null
+python3 - device.exe <<'EOF'
+import struct, sys
+data = bytearray(open(sys.argv[1], "rb").read())
+off = data.index(b"SET\x09")
+at = data.index(b"DIR\\COMA.TXT", off)
+data[at + 7] = ord("1")
+lists = sum(struct.unpack_from("<I", data, off + 16 + 16 * g + 8)[0] for g in range(9))
+s = 0
+for b in data[off + 8:off + 160 + lists]:
+    s = (s + b) & 0xFFFFFFFF
+    s = ((s << 1) | (s >> 31)) & 0xFFFFFFFF
+struct.pack_into("<I", data, off + 4, s)
+open("devicename.exe", "wb").write(data)
+EOF
+refusal='group 2: the listed name "DIR\COM1.TXT": a device name'
+expect_failure "$refusal" "$pkgtool" list devicename.exe
+expect_failure "$refusal" "$pkgtool" verify devicename.exe
+expect_failure "$refusal" "$pkgtool" extract devicename.exe outdev
+[ ! -e outdev ] || fail "extract wrote something of a package it refuses"
+
 # ---- the file cut like the uninstaller image (behind the lists, rounded up to 512
 # bytes): the reader takes it, but there is nothing to unpack
 head -c "$(python3 -c 'import json; print((json.load(open("list.json"))["location"]["streamsOffset"] + 511) // 512 * 512)')" setup.exe > cut.exe
@@ -189,6 +214,23 @@ expect_failure "no room for one more section header" \
   "$pkgtool" build --stub full.exe --out bad.exe --group 0=src0
 mkdir -p src9 && echo x > "src9/日本.txt"
 expect_failure "not in code page 1250" "$pkgtool" build --stub stub.exe --out bad.exe --group 0=src9
+# names Windows does not create as written: each refused, the file named
+while IFS=';' read -r name problem; do
+  rm -rf srcbad && mkdir -p "srcbad/$(dirname "$name")" && echo x > "srcbad/$name"
+  expect_failure "srcbad/$name: $problem" "$pkgtool" build --stub stub.exe --out bad.exe --group 0=srcbad
+done <<'NAMES'
+CON.txt;a device name
+nul;a device name
+sub/lpt9.log/x.txt;a device name
+trailing.;a name that ends in a dot or a space
+trailing ;a name that ends in a dot or a space
+dir./x;a name that ends in a dot or a space
+what?;a character that Windows does not allow
+a<b;a character that Windows does not allow
+say "hi";a character that Windows does not allow
+a|b;a character that Windows does not allow
+star*;a character that Windows does not allow
+NAMES
 expect_failure "--time" "$pkgtool" build --stub stub.exe --out bad.exe --time "2023-02-29 10:00:00"
 expect_failure "given twice" "$pkgtool" build --stub stub.exe --out bad.exe --group 1=src0 --group 1=src3
 [ -z "$(ls bad.exe* 2>/dev/null)" ] || fail "a failed build left $(ls bad.exe*)"

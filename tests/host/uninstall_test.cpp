@@ -10,6 +10,7 @@
 #include "engine/uninstall.h"
 #include "hostwin/host_control.h"
 #include "hostwin/host_files.h"
+#include "hostwin/host_journal.h"
 #include "hostwin/host_registry.h"
 #include "tests/host/support/engine_fixture.h"
 
@@ -68,8 +69,8 @@ TEST_F(UninstallTest, KeepsChangedAndAddedFilesWithTheirFolders) {
   ExpectRunEnded();
   EXPECT_EQ(FilesBelow(kDest), (std::vector<std::string>{"EXAMPLES\\DEMO\\B.KLI", "MYWORK\\GAME\\NOTES.TXT"}));
   EXPECT_EQ(FoldersBelow(kDest),
-            (std::vector<std::string>{"EXAMPLES", "EXAMPLES\\DEMO", "MYWORK", "MYWORK\\GAME"}))
-      << "emptied folders go, also one that was empty before";
+            (std::vector<std::string>{"EXAMPLES", "EXAMPLES\\DEMO", "MYWORK", "MYWORK\\EMPTY", "MYWORK\\GAME"}))
+      << "the package's emptied folders go; the user's stay, also an empty one";
   EXPECT_EQ(breakRequested, 0);
   EXPECT_TRUE(pendingProgram.Length() == 0) << "started from the menu: Uninstal.exe is deleted directly";
   EXPECT_FALSE(HostRegKeyExists(HKEY_LOCAL_MACHINE, kVersionKey)) << "the record is removed";
@@ -82,6 +83,26 @@ TEST_F(UninstallTest, KeepsChangedAndAddedFilesWithTheirFolders) {
   EXPECT_EQ(Recorded().positions, steps);
   EXPECT_TRUE(Recorded().fileNames.empty()) << "no file name is shown";
   EXPECT_TRUE(Recorded().statuses.empty()) << "no status text changes";
+}
+
+// The record goes before any package file: an uninstallation cut short leaves
+// files behind, never a record of an installation whose files are gone.
+TEST_F(UninstallTest, RemovesTheRecordBeforeAnyPackageFile) {
+  Install();
+  HostChangeJournal().clear();
+  RunUninstall();
+  ExpectRunEnded();
+  const std::vector<std::string>& journal = HostChangeJournal();
+  size_t lastRegistry = 0, firstPackageFile = journal.size();
+  for (size_t i = 0; i < journal.size(); i++) {
+    const std::string& change = journal[i];
+    if (change.rfind("delete file ", 0) != 0 && change.rfind("remove folder ", 0) != 0) lastRegistry = i;
+    for (const PackedFile& f : files)
+      if (change == "delete file " + PathOf(f.name) && i < firstPackageFile) firstPackageFile = i;
+  }
+  ASSERT_LT(firstPackageFile, journal.size()) << "package files were deleted";
+  EXPECT_LT(lastRegistry, firstPackageFile) << "the record's last change: " << journal[lastRegistry];
+  EXPECT_TRUE(journal[lastRegistry].rfind("delete HKLM", 0) == 0) << journal[lastRegistry];
 }
 
 TEST_F(UninstallTest, MatchingRuleAndTheApplicationsOwnFiles) {
@@ -245,21 +266,50 @@ TEST_F(UninstallTest, TemporaryPathTooLongForItsBuffer) {
   EXPECT_TRUE(FilesBelow(temp).empty());
 }
 
-TEST_F(UninstallTest, PruneRemovesEmptyFoldersBottomUpAndStaysOutOfJunctions) {
-  MakeFolder("D:\\Tree\\A\\B\\C");
-  MakeFolder("D:\\Tree\\D");
-  Write("D:\\Tree\\E\\KEEP.TXT", {1});
-  MakeFolder("D:\\Outside\\Empty");
-  std::filesystem::create_directory_symlink(HostOf("D:\\Outside"), HostOf("D:\\Tree\\Link"));
-  PruneEmptyFolders(Text::FromCString("D:\\Tree\\"));
-  EXPECT_EQ(FoldersBelow("D:\\Tree"), std::vector<std::string>{"E"});
-  EXPECT_TRUE(Exists("D:\\Tree\\Link")) << "a junction is no folder of ours";
-  EXPECT_TRUE(Exists("D:\\Outside\\Empty")) << "nor is what lies behind it";
-
-  std::filesystem::remove(HostOf("D:\\Tree\\Link"));
-  std::filesystem::remove_all(HostOf("D:\\Tree\\E"));
-  PruneEmptyFolders(Text::FromCString("D:\\Tree"));
-  EXPECT_FALSE(Exists("D:\\Tree")) << "the folder itself goes once empty";
+// Only the folders on the listed files' paths go, deepest first, then the
+// destination folder when empty. A destination that is a drive's root or another
+// program's folder keeps everything else: other programs' empty folders, the
+// user's empty folders among the package's, a junction where a package folder was.
+TEST_F(UninstallTest, PruneRemovesOnlyTheInstallationsFolders) {
+  struct Case {
+    const char* dest;
+    std::vector<std::string> others;  // empty folders that are not the package's
+  } cases[] = {
+      {"C:\\", {"C:\\Common Files\\Microsoft Shared\\TextConv", "C:\\Other\\plugins", "C:\\Other\\cache\\empty"}},
+      {"D:\\Programs", {"D:\\Programs\\Other\\plugins", "D:\\Programs\\Other\\cache\\empty", "D:\\Programs\\Empty"}},
+      {"D:\\Tovan\\", {"D:\\Tovan\\EXAMPLES\\MINE", "D:\\Tovan\\PICTURES\\SKY.BMP.OLD"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dest);
+    std::filesystem::remove_all(HostOf("D:\\"));
+    MakeFolder("D:\\");
+    MakeFolder("D:\\Outside\\HERO");
+    Recorded() = RunRecord();
+    for (const std::string& other : c.others) MakeFolder(other);
+    std::string dest = c.dest;
+    if (dest.back() == '\\') dest.pop_back();
+    std::vector<std::string> before = FoldersBelow(c.dest);
+    PlaceInstalled(dest, {0, 1, 3});
+    // The user linked the (never installed) sprite sources' folder elsewhere.
+    std::filesystem::create_directory_symlink(HostOf("D:\\Outside"), HostOf(dest + "\\SOURCES"));
+    destFolder = Text::FromCString(c.dest);
+    RunUninstall();
+    ExpectRunEnded();
+    std::vector<std::string> after = FoldersBelow(c.dest);
+    EXPECT_EQ(after, before) << "the package's folders HELP, EXAMPLES\\DEMO, PICTURES are gone, nothing else";
+    EXPECT_TRUE(std::filesystem::is_symlink(HostOf(dest + "\\SOURCES"))) << "a junction is no folder of ours";
+    EXPECT_TRUE(Exists("D:\\Outside\\HERO")) << "nor is what lies behind it";
+    EXPECT_TRUE(Exists(c.dest)) << "the destination holds other folders";
+  }
+  // Emptied of the package's files, the destination folder goes with them.
+  std::filesystem::remove_all(HostOf("D:\\Tovan"));
+  PlaceInstalled(kDest, {0, 1, 3, 8});
+  MakeFolder(PathOf("EXAMPLES\\DEMO\\EMPTIED"));  // not listed, but empty: stays, and the folders above it
+  RunUninstall();
+  EXPECT_EQ(FoldersBelow(kDest), (std::vector<std::string>{"EXAMPLES", "EXAMPLES\\DEMO", "EXAMPLES\\DEMO\\EMPTIED"}));
+  std::filesystem::remove(HostOf(PathOf("EXAMPLES\\DEMO\\EMPTIED")));
+  PruneEmptyFolders(destFolder);
+  EXPECT_FALSE(Exists(kDest)) << "the folder itself goes once empty";
 }
 
 }  // namespace

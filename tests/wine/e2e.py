@@ -478,10 +478,17 @@ class Run:
         w.select_groups(after, keys=self.a.keys)
         check("Start is enabled for a changed selection", w.control(START).enabled)
         self.check_required(w, after, before)
+        # The change works where the product is installed: the field takes no typing.
+        elsewhere = "C:\\Elsewhere" if self.dest.lower() != "c:\\elsewhere" else "C:\\Other"
+        w.set_destination(elsewhere, keys=self.a.keys)
+        field = w.control(DEST)
+        check("the destination field shows the installed folder, whatever is typed", field and field.text == self.dest,
+              repr(field and field.text))
         w.press(START, keys=self.a.keys)
         w.wait_page("5/6", self.install_timeout(after - before))
         check("page 5 after the change", True)
         self.quit(app, w)
+        check("nothing is written where the field was typed into", not os.path.exists(self.unix(elsewhere)))
         gone = [n for _, n, _, _ in self.p.files(removed) if n != changed and os.path.exists(self.unix(dest + self.native(n)))]
         check("removed groups %s: their unchanged files are gone" % sorted(removed), not gone, ", ".join(gone[:3]))
         if changed:

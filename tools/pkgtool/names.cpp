@@ -94,17 +94,23 @@ std::string Cp1250ToUtf8(const std::string& cp1250) {
   return out;
 }
 
-std::string WindowsNameProblem(const std::string& component) {
-  for (char ch : component) {
-    uint8_t c = static_cast<uint8_t>(ch);
-    if (c < 0x20) return "control character in name";
-    if (ch == '\\') return "backslash in name";
-    for (char bad : {'<', '>', ':', '"', '|', '?', '*'})
-      if (ch == bad) return std::string("character '") + bad + "' is not allowed in Windows file names";
+std::string NameFaultText(NameFault fault) {
+  switch (fault) {
+    case kNameSound: return std::string();
+    case kNameEmptyPart: return "an empty name or folder name";
+    case kNameDotPart: return "a name . or ..";
+    case kNameColon: return "a colon (a drive or a stream) in a name";
+    case kNameControl: return "a control character in a name";
+    case kNameReservedChar: return "a character that Windows does not allow in names (< > \" | ? *)";
+    case kNameTrailing: return "a name that ends in a dot or a space, which Windows strips";
+    case kNameDevice: return "a device name of Windows (CON, PRN, AUX, NUL, COM1-9, LPT1-9)";
   }
-  if (!component.empty() && (component.back() == ' ' || component.back() == '.'))
-    return "Windows file names cannot end with a space or a dot";
-  return std::string();
+  return "an unsafe name";
+}
+
+std::string WindowsNameProblem(const std::string& component) {
+  if (component.find('\\') != std::string::npos) return "a backslash in a name";
+  return NameFaultText(CheckPackageName(component.data(), static_cast<int32_t>(component.size())));
 }
 
 std::string FoldCase(const std::string& cp1250) {

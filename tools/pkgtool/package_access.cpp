@@ -11,6 +11,7 @@
 #include "core/platform.h"
 #include "hostwin/host_control.h"
 #include "tools/pkgtool/errors.h"
+#include "tools/pkgtool/names.h"
 
 namespace {
 
@@ -21,6 +22,42 @@ void StartProgramState() {
   if (!MemInit()) Fail("cannot start the setup program's memory manager");
   ConstructGlobalTexts();
   started = true;
+}
+
+// A listed name in UTF-8 on one line: control characters as \xNN.
+std::string ShownName(const FileEntry& entry) {
+  std::string shown;
+  for (char c : Cp1250ToUtf8(std::string(entry.name, entry.nameLength))) {
+    if (static_cast<unsigned char>(c) >= 32) {
+      shown += c;
+      continue;
+    }
+    char escaped[8];
+    snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(c));
+    shown += escaped;
+  }
+  return shown;
+}
+
+// The list that the reader refused (it stops at the first; the lists before it
+// are sound): which group, and the entry that is cut short or has an unsafe name.
+std::string ListRefusal() {
+  for (int g = 0; g < kGroupCount; g++) {
+    const ByteBuffer& list = currentGroups[g].fileList;
+    uint32_t length = static_cast<uint32_t>(list.size);
+    uint32_t stop = 0;
+    if (IsSoundFileList(list.start, length, packageHeader.groups[g].fileCount, &stop)) continue;
+    std::string where = "group " + std::to_string(g) + ": ";
+    if (length - stop >= kFileEntryHeadSize && length - stop - kFileEntryHeadSize >= list.start[stop + 8]) {
+      FileEntry entry;
+      TakeFileEntry(list.start + stop, &entry);
+      NameFault fault = CheckPackageName(entry.name, entry.nameLength);
+      if (fault != kNameSound)
+        return where + "the listed name \"" + ShownName(entry) + "\": " + NameFaultText(fault);
+    }
+    return where + "the file list does not hold exactly its fileCount entries";
+  }
+  return "a file list does not hold exactly its fileCount entries with sound names";
 }
 
 // The reader's test that refused the file, in words.
@@ -38,7 +75,7 @@ std::string ReaderRefusal() {
     case kReadHeader: return "the package header cannot be read";
     case kReadMagic: return "the package header does not begin with SET and a tab";
     case kReadList: return "a file list runs past the end of the file";
-    case kReadListEntries: return "a file list does not hold exactly its fileCount entries with sound names";
+    case kReadListEntries: return ListRefusal();
     case kReadPosition: return "the position behind the file lists cannot be read";
     case kReadChecksum: return "the package checksum does not match";
     default: return "unknown reason";

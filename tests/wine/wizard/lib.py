@@ -167,6 +167,7 @@ BUTTON, DEFAULT_BUTTON = 0x34000, 0x34001
 SS_LEFT, SS_CENTER, SS_RIGHT, SS_ETCHEDHORZ, SS_ETCHEDFRAME = 0, 1, 2, 0x10, 0x12
 LIST_STYLE = 0x4045  # LVS_REPORT | LVS_SINGLESEL | LVS_SHAREIMAGELISTS | LVS_NOCOLUMNHEADER
 EDIT_STYLE = 0x30080  # ES_AUTOHSCROLL | WS_TABSTOP | WS_GROUP
+ES_READONLY = 0x800  # the destination field in change mode
 STYLE_MASK = 0x07FFFFFF
 
 
@@ -191,7 +192,7 @@ def page_controls(page, lang, fresh=True, uninstaller=False):
                 (HEADING, "Static", (0, 10, 608, 18), t["heading_fresh" if fresh else "heading_change"], True,
                  SS_CENTER),
                 (DEST_LABEL, "Static", (10, 272, 200, 20), t["dest_label"], True, SS_LEFT),
-                (DEST, "Edit", (20, 291, 458, 20), None, True, EDIT_STYLE),
+                (DEST, "Edit", (20, 291, 458, 20), None, True, EDIT_STYLE | (0 if fresh else ES_READONLY)),
                 (FRAME, "Static", (320, 40, 278, 150), "", True, SS_ETCHEDFRAME),
                 (REQUIRED, "Static", (330, 210, 180, 18), t["required"], True, SS_LEFT),
                 (REQUIRED, "Static", (510, 210, 70, 18), None, True, SS_RIGHT),

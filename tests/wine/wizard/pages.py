@@ -123,7 +123,9 @@ def selection_page(suite, w, fresh, installed=()):
     # the system's white.
     lib.check_colours(c, w, "page 2 heading", (0, 10, 608, 18), lib.BACKGROUND)
     lib.check_colours(c, w, "page 2 destination label", (10, 272, 200, 20), lib.BACKGROUND)
-    lib.check_colours(c, w, "page 2 destination field", (22, 293, 454, 16), (255, 255, 255))
+    # Read-only in change mode, the field takes the static texts' colours.
+    lib.check_colours(c, w, "page 2 destination field", (22, 293, 454, 16),
+                      (255, 255, 255) if fresh else lib.BACKGROUND)
     lib.check_colours(c, w, "page 2 parts list", (12, 42, 296, 216), (255, 255, 255))
 
 

@@ -2,8 +2,8 @@
 picker: toggling groups by click, Space and Enter, the required space with its
 MB rounding and its floor at 0 MB, the Start rule in both modes, Back throwing
 the changes away, the destination field re-read when it is left (a relative
-path expanded, the free space of another drive), and the folder picker
-confirmed with a typed name or a drive root, and cancelled.
+path expanded, the free space of another drive) and read-only in change mode,
+and the folder picker confirmed with a typed name or a drive root, and cancelled.
 """
 import os
 import sys
@@ -102,8 +102,9 @@ def change_mode(suite):
         expect(suite, w, what, images, shown, start)
     suite.checks.equal("change mode: Browse disabled", w.control(BROWSE).enabled, False)
     leave_field(suite, w, r"D:\Elsewhere")
-    suite.checks.equal("change mode: the destination field can be edited", w.control(DEST).text, r"D:\Elsewhere")
-    lib.check_free_space(suite, w, "change mode, destination on D:", "/dev/shm")
+    suite.checks.equal("change mode: typing into the destination field changes nothing", w.control(DEST).text,
+                       lib.DEFAULT_DEST)
+    lib.check_free_space(suite, w, "change mode, the installed folder's drive", suite.unix("C:\\"))
 
 
 def leave_field(suite, w, text):
