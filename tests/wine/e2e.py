@@ -761,7 +761,9 @@ class Run:
         expect("SETUP.EXE", IDRETRY)
         expect("TOVAN250.EXE", IDCANCEL)
         time.sleep(0.5)
-        check("Cancel: no further box, still on the menu page", not self.s.boxes() and w.page() == 1)
+        # Where the box was, the menu shows again once the window has repainted.
+        still = drive.wait_quietly(lambda: not self.s.boxes() and w.page() == 1, 10)
+        check("Cancel: no further box, still on the menu page", still, w.describe())
         w.menu(MENU_INSTALL, keys=self.a.keys)
         expect("TOVAN250.EXE", IDRETRY)
         box = w.wait_box(30)
