@@ -188,10 +188,8 @@ def differences(screen, screen_width, area, reference, mask=None, limit=5):
 
 def wait_command(name, seconds):
     """pictures.py wait: the setup window's picture, read until it is name."""
-    host_tools = (os.path.dirname(os.environ["PKGTOOL"]) if os.environ.get("PKGTOOL") else
-                  os.path.join(os.environ.get("SETUP_HOST_BUILD", os.path.join(SOURCE_DIR, "build", "host")),
-                               "tools"))
-    refs = References(os.path.join(host_tools, "wizard-pictures"))
+    host_build = os.environ.get("SETUP_HOST_BUILD", os.path.join(SOURCE_DIR, "build", "host"))
+    refs = References(tool_beside(os.environ.get("PKGTOOL") or os.path.join(host_build, "tools", "pkgtool")))
     probe_exe = os.path.join(os.environ["BUILD_DIR"], "tests", "wine", "helpers", "winprobe.exe")
     probe, shown = None, [None]
 
