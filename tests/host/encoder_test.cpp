@@ -179,22 +179,28 @@ TEST(Encoder, TokensStraddleChunksAndMatchesRunPastTheWorkArea) {
 }
 
 // Streams whose length is exactly one chunk, or one byte more: the last refill
-// reads again what was read before.
+// reads again what was read before. Random bytes pack to literals, and where a
+// literal begins a new flag word the stream grows by 3 bytes, so the input's
+// length alone may step over the wanted length; a run of zeros ahead of the
+// random bytes (a literal and a copy) moves the flag words until it is hit.
 TEST(Encoder, StreamsOfExactlyOneChunk) {
   const Bytes pool = RandomBytes(40000, 6);
   for (xcd::Level level : kLevels)
     for (size_t want : {size_t{kChunkSize}, size_t{kChunkSize} + 1}) {
       SCOPED_TRACE(std::string(xcd::LevelName(level)) + ", " + std::to_string(want));
-      // Random input packs to a little more than its length: find the length that packs to want.
-      size_t n = want * 8 / 9;
-      Bytes stream;
-      for (; n < pool.size(); n++) {
-        stream = xcd::Encode(pool.data(), n, level);
-        if (stream.size() >= want) break;
+      Bytes input, stream;
+      for (size_t zeros = 0; zeros < 20 && stream.size() != want; zeros++) {
+        // Random input packs to a little more than its length: start below want and grow.
+        input.assign(zeros, 0);
+        input.insert(input.end(), pool.begin(), pool.begin() + static_cast<ptrdiff_t>(want * 8 / 9 - 100));
+        for (size_t next = input.size() - zeros; next < pool.size(); next++) {
+          stream = xcd::Encode(input.data(), input.size(), level);
+          if (stream.size() >= want) break;
+          input.push_back(pool[next]);
+        }
       }
-      if (stream.size() != want) continue;  // this length is skipped by one word; the other one is tested
-      Bytes got = Unpack(stream, n);
-      EXPECT_TRUE(got == Bytes(pool.begin(), pool.begin() + static_cast<ptrdiff_t>(n)));
+      ASSERT_EQ(stream.size(), want) << "no input of this kind packs to exactly this length";
+      EXPECT_TRUE(Unpack(stream, input.size()) == input);
     }
 }
 

@@ -250,7 +250,9 @@ TEST_F(TextTest, WindowTexts) {
   EXPECT_EQ(HostWindowText(parent), "new title");
   Text::FromCString("D:\\x").WriteItemText(parent, 13009);
   EXPECT_EQ(HostWindowText(field), "D:\\x");
-  Text::FromCString("nobody").WriteItemText(parent, 4242);  // no such control: nothing happens
+  Text::FromCString("nobody").WriteItemText(parent, 4242);  // no such control: nothing changes
+  EXPECT_EQ(HostWindowText(parent), "new title");
+  EXPECT_EQ(HostWindowText(field), "D:\\x");
   ASSERT_TRUE(t.ReadWindowText(nullptr));
   EXPECT_EQ(t.Length(), 0);
 }

@@ -5,10 +5,13 @@ clicks are delivered by the X server (xdotool's XTEST), exactly as a person's
 would be; nothing here sends a message that presses a control. What the windows
 show is read back by the test-only probe (helpers/winprobe.cpp) running inside
 Wine, kept open for the whole run ("serve"), and by screenshots of the X screen.
+The pages whose controls are alike (the menu page has none, the two finished
+pages only Quit) are told by their pictures against the host's (pictures.py).
 
 Usage (python3, standard library only):
 
-    with drive.Session(build_dir) as s:          # display, fresh prefix, probe
+    refs = pictures.References(pictures.tool_beside(pkgtool))
+    with drive.Session(build_dir, pictures=refs) as s:  # display, fresh prefix, probe
         app = s.start(setup_exe)                 # the program, in the background
         w = drive.Wizard(s, app)
         w.wait_page(0)
@@ -452,13 +455,16 @@ def cursor_image(display):
 class Session:
     """Display, fresh prefix, probe and input for one scenario."""
 
-    def __init__(self, build_dir, locale=None, clean_prefix=None):
+    def __init__(self, build_dir, locale=None, clean_prefix=None, pictures=None):
         self.build_dir = os.path.abspath(build_dir)
         self.locale = locale
+        self.pictures = pictures  # pictures.References: the wizard's pages by their pictures
         self.clean_prefix = clean_prefix or os.path.join(self.build_dir, "wineprefix-clean")
         self.probe_exe = os.path.join(self.build_dir, "tests", "wine", "helpers", "winprobe.exe")
 
     def __enter__(self):
+        if self.pictures:
+            self.pictures.learn()  # before any wait: the host's pictures take a few seconds
         self.display = Display().start()
         try:
             self.wine = Wine(self.clean_prefix, self.display.name, self.locale)
@@ -547,14 +553,20 @@ class App:
 
 # ---------------------------------------------------------------- the wizard
 
+# What the controls leave open: no controls is the menu page, or a window that
+# has not built its first page yet; Quit and the separator alone are the install
+# or the uninstall finished page. The picture the window shows tells (Wizard.page).
+NO_CONTROLS, FINISHED = "no controls", "5 or 6"
+
+
 def page_of(controls):
-    """The wizard page its controls show: 0 to 7, '5/6' for the two final pages
-    (they differ only in their picture), or None when no page is recognised.
-    A page counts once its last control is made (the separator; on page 2 the
-    free space value), since the probe may look while the page is being built."""
+    """The wizard page its controls show: 0, 2, 3, 4 or 7, NO_CONTROLS or
+    FINISHED, or None when no page is recognised. A page counts once its last
+    control is made (the separator; on page 2 the free space value), since the
+    probe may look while the page is being built."""
     ids = {c.id: c for c in controls}
     if not controls:
-        return 1
+        return NO_CONTROLS
     if SEPARATOR not in ids or (PARTS in ids and FREE_VALUE not in ids):
         return None
     if CZECH in ids and ENGLISH in ids:
@@ -566,7 +578,17 @@ def page_of(controls):
     if START in ids and QUIT in ids:
         return 7
     if set(ids) == {QUIT, SEPARATOR}:
-        return "5/6"
+        return FINISHED
+    return None
+
+
+def page_of_picture(name):
+    """The page whose picture pictures.References.identify named: 1 for a menu,
+    5, 6 or 7; None for none."""
+    if name and name.endswith("-menu"):
+        return 1
+    if name and name[:-1].endswith("-page"):
+        return int(name[-1])
     return None
 
 
@@ -602,8 +624,24 @@ class Wizard:
                 return c
         return None
 
-    def page(self):
-        return page_of([c for c in self.controls() if c.visible])
+    def picture(self):
+        """The host's picture the client area shows (pictures.References.identify)."""
+        if not self.s.pictures:
+            raise DriveError("telling the menu and the finished pages needs the host's pictures")
+        return self.s.pictures.identify(self.pixels())
+
+    def page(self, wanted=None):
+        """The page the window shows, or None. Where the controls leave it open,
+        the picture tells; given the pages a caller waits for (wanted), it is
+        looked at only when it may be one of them, and else left open."""
+        page = page_of([c for c in self.controls() if c.visible])
+        if page not in (NO_CONTROLS, FINISHED):
+            return page
+        possible = {1} if page == NO_CONTROLS else {5, 6}
+        if wanted is not None and not possible & set(wanted):
+            return page
+        page = page_of_picture(self.picture())
+        return page if page in possible else None
 
     def describe(self):
         parts = ["page %s" % self.page(), "controls %s" % self.controls()]
@@ -613,8 +651,11 @@ class Wizard:
         return ", ".join(parts)
 
     def wait_page(self, page, timeout=30):
-        """Waits for a page; a message box that stays up for 2 s ends the wait at
-        once, naming it (no page follows until someone answers it)."""
+        """Waits for a page, or for any of a tuple of pages, and returns the page
+        reached; a message box that stays up for 2 s ends the wait at once,
+        naming it (no page follows until someone answers it)."""
+        wanted = page if isinstance(page, tuple) else (page,)
+        what = "page " + " or ".join(map(str, wanted))
         box_since = [None]
 
         def poll():
@@ -622,11 +663,12 @@ class Wizard:
             if boxes:
                 box_since[0] = box_since[0] or time.monotonic()
                 if time.monotonic() - box_since[0] > 2:
-                    raise DriveError("waiting for page %s, a message box came instead: %s" % (page, boxes[0]))
+                    raise DriveError("waiting for %s, a message box came instead: %s" % (what, boxes[0]))
                 return None
             box_since[0] = None
-            return self.page() == page
-        return wait_until("page %s" % page, poll, timeout, state=self.describe)
+            now = self.page(wanted)
+            return (now,) if now in wanted else None
+        return wait_until(what, poll, timeout, state=self.describe)[0]
 
     def wait_box(self, timeout=30, what="a message box"):
         return wait_until(what, lambda: (self.s.boxes(self.hwnd) or [None])[0], timeout, state=self.describe)

@@ -22,6 +22,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import drive  # noqa: E402
 import lnkfile  # noqa: E402
 import peinfo  # noqa: E402
+import pictures  # noqa: E402
 import regfile  # noqa: E402
 import texts  # noqa: E402
 from drive import (BACK, BROWSE, CANCEL, CZECH, DEST, ENGLISH, FILE_LINE, HEADING, IDCANCEL, IDNO, IDOK,  # noqa: E402
@@ -234,10 +235,10 @@ class Run:
         middle = self.middle_file(groups, True)
         started = time.monotonic()
         self.start_run(app, w, 3, lambda: middle and os.path.exists(middle))
-        w.wait_page("5/6", self.install_timeout(groups))
+        page = w.wait_page((5, 6), self.install_timeout(groups))
         seconds = time.monotonic() - started
         self.screenshot(w, "page5")
-        check("page 5 after the install run", True)
+        check("page 5 after the install run", page == 5, "page %s" % page)
         print("time: install run %.1f s (%d files, %d bytes; Start to page 5)" %
               (seconds, len(self.p.files(groups)), self.p.bytes_of(groups)), flush=True)
         self.quit(app, w)
@@ -246,8 +247,10 @@ class Run:
     def menu_run(self, item):
         """Starts the installer of an installed product: page 1 and a menu item."""
         app, w = self.start()
-        w.wait_page(1)
-        check("installed product: the program starts on the menu page", True)
+        page = w.wait_page((0, 1))
+        shown, menu = w.picture() if page == 1 else None, "%s-installed-menu" % self.a.lang
+        check("installed product: the program starts on the menu page (%s)" % menu, shown == menu,
+              "page %s, picture %s" % (page, shown))
         w.menu(item, keys=self.a.keys)
         return app, w
 
@@ -442,9 +445,9 @@ class Run:
         self.screenshot(w, "page7")
         check("page 7 of the installer has Back", w.control(BACK) is not None)
         w.press(START, keys=self.a.keys)
-        w.wait_page("5/6", 120 + len(self.p.files(range(9))) / 100)
+        page = w.wait_page((5, 6), 120 + len(self.p.files(range(9))) / 100)
         self.screenshot(w, "page6")
-        check("page 6 after the uninstall run", True)
+        check("page 6 after the uninstall run", page == 6, "page %s" % page)
         self.quit(app, w)
 
     # ---- scenarios
@@ -485,8 +488,8 @@ class Run:
         check("the destination field shows the installed folder, whatever is typed", field and field.text == self.dest,
               repr(field and field.text))
         w.press(START, keys=self.a.keys)
-        w.wait_page("5/6", self.install_timeout(after - before))
-        check("page 5 after the change", True)
+        page = w.wait_page((5, 6), self.install_timeout(after - before))
+        check("page 5 after the change", page == 5, "page %s" % page)
         self.quit(app, w)
         check("nothing is written where the field was typed into", not os.path.exists(self.unix(elsewhere)))
         gone = [n for _, n, _, _ in self.p.files(removed) if n != changed and os.path.exists(self.unix(dest + self.native(n)))]
@@ -537,10 +540,10 @@ class Run:
             middle = self.middle_file(self.a.groups, False)
             started = time.monotonic()
             self.start_run(app, w, 4, lambda: middle and not os.path.exists(middle))
-            w.wait_page("5/6", 120 + len(self.p.files(range(9))) / 100)
+            page = w.wait_page((5, 6), 120 + len(self.p.files(range(9))) / 100)
             seconds = time.monotonic() - started
             self.screenshot(w, "page6")
-            check("page 6 after the uninstall run", True)
+            check("page 6 after the uninstall run", page == 6, "page %s" % page)
             print("time: uninstall run %.1f s (%d files; Start to page 6)" % (seconds, len(self.p.files(self.a.groups))),
                   flush=True)
             self.quit(app, w)
@@ -765,7 +768,9 @@ class Run:
         expect("SETUP.EXE", IDRETRY)
         expect("TOVAN250.EXE", IDCANCEL)
         time.sleep(0.5)
-        check("Cancel: no further box, still on the menu page", not self.s.boxes() and w.page() == 1)
+        # Where the box was, the menu shows again once the window has repainted.
+        still = drive.wait_quietly(lambda: not self.s.boxes() and w.page() == 1, 10)
+        check("Cancel: no further box, still on the menu page", still, w.describe())
         w.menu(MENU_INSTALL, keys=self.a.keys)
         expect("TOVAN250.EXE", IDRETRY)
         box = w.wait_box(30)
@@ -881,22 +886,27 @@ def main(argv=None):
     a.dest = a.dest.replace("/", "\\") if a.dest else None
     work = tempfile.mkdtemp(prefix="wine-e2e.")
     started = time.monotonic()
+    # The menu and the finished pages are told by their pictures: the host build's
+    # composition of them, beside its pkgtool.
+    refs = pictures.References(pictures.tool_beside(a.pkgtool))
     try:
         package = Package(a.pkgtool, a.setup, work)
         # English runs in C.UTF-8, which every machine has: Wine takes it for English with
         # code page 1252, and its UTF-8 codeset lets Wine store any file name (an English
         # locale that is not installed would leave Wine in ASCII, refusing accented names).
-        with drive.Session(a.build_dir, locale="cs_CZ.UTF-8" if a.lang == "cs" else "C.UTF-8") as session:
+        with drive.Session(a.build_dir, locale="cs_CZ.UTF-8" if a.lang == "cs" else "C.UTF-8",
+                           pictures=refs) as session:
             run = Run(a, session, package)
             {"install": run.install, "change": run.change, "uninstall-menu": run.uninstall_menu_scenario,
              "uninstall-self": run.uninstall_self, "keep-user-files": run.keep_user_files,
              "break": run.break_scenario, "damaged": run.damaged, "read-error": run.read_error,
              "second-instance": run.second_instance}[a.scenario]()
-    except (CheckFailed, DriveError) as e:
+    except (CheckFailed, DriveError, pictures.PictureError) as e:
         print("FAIL: %s: %s" % (a.scenario, e), flush=True)
         return 1
     finally:
         shutil.rmtree(work, ignore_errors=True)
+        refs.drop()
     print("PASS: %s (%.0f s)" % (a.scenario, time.monotonic() - started), flush=True)
     return 0
 

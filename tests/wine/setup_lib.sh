@@ -20,6 +20,17 @@ wine_warm_up() {
 
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 
+# wait_for SECONDS command...: runs the command a tenth of a second apart until it
+# succeeds; fails when it has not within SECONDS.
+wait_for() {
+  local end=$(( $(now_ms) + $1 * 1000 ))
+  shift
+  until "$@"; do
+    [ "$(now_ms)" -lt "$end" ] || return 1
+    sleep 0.1
+  done
+}
+
 # start_setup [exe]: runs the setup program (or a copy of it) in the background,
 # bounded to 120 s; wait_setup then waits for its end and sets SETUP_RC and SETUP_MS.
 start_setup() {
@@ -38,6 +49,10 @@ wait_setup() {
 
 # The first window of the setup program: prints its title once it has one.
 wait_setup_window() { probe wait-class TovanSetupClass 30000; }
+
+# wait_picture NAME: waits until the setup window shows the host's picture NAME
+# (tests/wine/pictures.py: en-installed-menu, en-page6, ...); prints what it shows.
+wait_picture() { python3 "$SOURCE_DIR/tests/wine/pictures.py" wait "$1" 30; }
 
 # Ends the running setup program through its window (WM_CLOSE) and waits for it.
 close_setup() {

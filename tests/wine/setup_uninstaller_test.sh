@@ -7,17 +7,19 @@
 . "$(dirname "$0")/setup_lib.sh"
 wine_warm_up
 
+quit_focused() { probe children TovanSetupClass | grep -qxF "13002	Button	Quit	enabled	focused"; }
 for name in Uninstal.exe MyUninst.exe; do
   mkdir -p "$WINEPREFIX/drive_c/Tovan"
   cp "$SETUP_EXE" "$WINEPREFIX/drive_c/Tovan/$name"
   start_setup "$WINEPREFIX/drive_c/Tovan/$name"
   wait_setup_window >/dev/null || fail "$name: no window"
   probe wait-child TovanSetupClass Quit 20000 || fail "$name: no Quit button"
-  sleep 1
+  wait_for 20 quit_focused || true
   controls=$(probe children TovanSetupClass)
   echo "$controls"
   check "$name: Quit with the focus" grep -qxF "13002	Button	Quit	enabled	focused" <<<"$controls"
   check "$name: Quit and the separator only" [ "$(wc -l <<<"$controls")" -eq 2 ]
+  check "$name: the uninstall finished picture" wait_picture en-page6
   check "$name: no box" [ "$(probe count-class '#32770')" = 0 ]
   close_setup
   check "$name: exit code 0 (rc $SETUP_RC)" [ "$SETUP_RC" -eq 0 ]

@@ -1,6 +1,7 @@
 # A first start with nothing installed on an English system: the window of class
 # "TovanSetupClass" with the English title, the language page with the focus on
-# English, and the English button leading to the menu page (no controls).
+# English, and the English button leading to the menu page (no controls, the
+# fresh menu's picture).
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/setup_lib.sh"
 wine_warm_up
@@ -22,11 +23,10 @@ check "four controls" [ "$(wc -l <<<"$controls")" -eq 4 ]
 check "nothing installed: no LastPath" [ -z "$(reg_get "$PRODUCT_KEY" LastPath)" ]
 
 probe click TovanSetupClass English || fail "cannot press English"
-for _ in $(seq 100); do
-  [ -z "$(probe children TovanSetupClass)" ] && break
-  sleep 0.1
-done
-check "the menu page has no controls" [ -z "$(probe children TovanSetupClass)" ]
+no_controls() { [ -z "$(probe children TovanSetupClass)" ]; }
+wait_for 10 no_controls || true
+check "the menu page has no controls" no_controls
+check "the menu page: the fresh menu's picture" wait_picture en-fresh-menu
 check "still English" [ "$(probe wait-class TovanSetupClass 1000)" = "Installator of the Tovan Application 2.50" ]
 
 close_setup

@@ -7,20 +7,19 @@ The tests give input only through the X server (drive.py) and read back what
 the windows show; see README "Tests".
 """
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
 import drive  # noqa: E402
+import pictures  # noqa: E402
 import texts  # noqa: E402
 from drive import (BACK, BROWSE, CANCEL, CZECH, DEST, DEST_LABEL, ENGLISH, FILE_LINE, FRAME, FREE_LABEL,  # noqa: E402
                    FREE_VALUE, HEADING, PARTS, PERCENT_IDS, PROGRESS, QUIT, REQUIRED, SEPARATOR, START, STATUS,
                    DriveError)
 from checklist import Checks  # noqa: E402
+from pictures import BACKGROUND, CLIENT, PAGE_PICTURE, STAR_CELL, differences, png_rgb  # noqa: E402,F401
 from texts import TEXTS  # noqa: E402
 
 BUILD_DIR = os.environ.get("BUILD_DIR", os.path.join(drive.SOURCE_DIR, "build", "windows"))
@@ -39,11 +38,6 @@ PRODUCT_KEY = r"HKEY_LOCAL_MACHINE\Software\Halvick Software"
 # file after it in group 5 65552 KB, the 2001 files of group 7 32016 KB.
 GROUP_MB = [1, 2, 1, 1, 1, 65, 1, 32, 1]
 
-# The menu page: item k covers client rows 176 + 50 k to 225 + 50 k; the star
-# turns in columns 118 to 157, rows 190 to 229 and is left out of comparisons.
-STAR_CELL = (118, 190, 40, 40)
-CLIENT = (608, 384)
-BACKGROUND = (192, 192, 192)
 
 LOCALES = {"en": "en_US.UTF-8", "cs": "cs_CZ.UTF-8"}
 
@@ -58,11 +52,12 @@ class Suite:
     """A display, a fresh prefix with the test package at C:\\Setup\\Setup.exe, the
     probe, and the program's starts in one language."""
 
-    def __init__(self, lang):
+    def __init__(self, lang, refs):
         self.lang = lang
         self.t = TEXTS[lang]
         self.checks = Checks()
-        self.session = drive.Session(BUILD_DIR, locale=LOCALES[lang])
+        self.refs = refs
+        self.session = drive.Session(BUILD_DIR, locale=LOCALES[lang], pictures=refs)
         self.origin = None  # screen position of the client area, read from the first window
         self.apps = []
 
@@ -254,80 +249,6 @@ def wait_focus(w, cid, timeout=5):
 
 # ---------------------------------------------------------------- pictures
 
-class References:
-    """The host's composition of every wizard picture (wizard-pictures), made once
-    per pointer position, read as RGB rows."""
-
-    def __init__(self):
-        self.tool = os.path.join(HOST_BUILD, "tools", "wizard-pictures")
-        self.folder = tempfile.mkdtemp(prefix="wizard-references.")
-        self.made = {}
-        self.cache = {}
-
-    def prepare(self, *pointers):
-        """Makes the pictures for several pointer positions side by side."""
-        runs = []
-        for pointer in pointers:
-            if pointer not in self.made:
-                out = os.path.join(self.folder, "%d_%d" % pointer)
-                runs.append((pointer, out, subprocess.Popen(
-                    [self.tool, out, "--pointer", "%d,%d" % pointer, "--source", SOURCE_DIR],
-                    stdout=subprocess.DEVNULL)))
-        for pointer, out, run in runs:
-            if run.wait(120) != 0:
-                raise DriveError("wizard-pictures failed for the pointer at %s" % (pointer,))
-            self.made[pointer] = out
-
-    def path(self, name, pointer=(304, 192)):
-        self.prepare(pointer)
-        return os.path.join(self.made[pointer], name + ".png")
-
-    def rgb(self, name, pointer=(304, 192)):
-        path = self.path(name, pointer)
-        if path not in self.cache:
-            self.cache[path] = png_rgb(path)
-        return self.cache[path]
-
-    def drop(self):
-        shutil.rmtree(self.folder, ignore_errors=True)
-
-
-def png_rgb(path):
-    """(width, height, RGB bytes rows top first) of a picture file."""
-    size = subprocess.run(["identify", "-format", "%w %h", path], capture_output=True, text=True, check=True,
-                          timeout=60).stdout.split()
-    data = subprocess.run(["convert", path, "-depth", "8", "rgb:-"], capture_output=True, check=True,
-                          timeout=60).stdout
-    return int(size[0]), int(size[1]), data
-
-
-def differences(screen, screen_width, area, reference, mask=None, limit=5):
-    """Pixels of the client area's screenshot (RGB rows of screen_width pixels)
-    inside area = (x, y, w, h) that differ from the reference (w x h RGB rows),
-    leaving out the rectangle mask; returns (count, the first few as (x, y,
-    screen colour, reference colour))."""
-    x0, y0, width, height = area
-    ref_width, ref_height, ref = reference
-    if (ref_width, ref_height) != (width, height):
-        return width * height, [("size", (ref_width, ref_height))]
-    count, first = 0, []
-    for y in range(height):
-        row = 3 * ((y0 + y) * screen_width + x0)
-        line = screen[row:row + 3 * width]
-        want = ref[3 * y * width:3 * (y + 1) * width]
-        if line == want:
-            continue
-        for x in range(width):
-            if line[3 * x:3 * x + 3] == want[3 * x:3 * x + 3]:
-                continue
-            if mask and mask[0] <= x0 + x < mask[0] + mask[2] and mask[1] <= y0 + y < mask[1] + mask[3]:
-                continue
-            count += 1
-            if len(first) < limit:
-                first.append((x0 + x, y0 + y, tuple(line[3 * x:3 * x + 3]), tuple(want[3 * x:3 * x + 3])))
-    return count, first
-
-
 def check_picture(checks, w, what, area, reference, mask=None, tries=10):
     """The screen area compared pixel for pixel with the host's picture; a few
     tries, since the window draws itself a moment after the page has changed."""
@@ -457,10 +378,9 @@ class Cursors:
 def run(lang, scenes):
     """Runs the scenes (functions of the suite) one after the other in one
     prefix; each starts the program afresh. Exits 1 when a check failed."""
-    refs = References()
+    refs = pictures.References(os.path.join(HOST_BUILD, "tools", "wizard-pictures"), SOURCE_DIR)
     try:
-        with Suite(lang) as suite:
-            suite.refs = refs
+        with Suite(lang, refs) as suite:
             suite.cursors = Cursors(suite.s.display.name)
             for scene in scenes:
                 with suite.checks.scene(scene.__name__.replace("_", " ")):

@@ -13,12 +13,11 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import lib  # noqa: E402
-from lib import (BACK, BROWSE, CANCEL, CZECH, DEST, ENGLISH, GROUP_MB, QUIT, START,  # noqa: E402
+from lib import (BACK, BROWSE, CANCEL, CZECH, DEST, ENGLISH, GROUP_MB, PAGE_PICTURE, QUIT, START,  # noqa: E402
                  STAR_CELL, drive, mb)
 
 LANG = sys.argv[1] if len(sys.argv) > 1 else "en"
 OTHER = "cs" if LANG == "en" else "en"
-PAGE_PICTURE = (52, 15, 504, 300)
 
 
 def language_page(suite):
@@ -97,7 +96,7 @@ def fresh_run(suite):
     lib.check_background(c, w, "page 3 above the status line", (0, 0, 608, 100))
     box.press(drive.IDNO)
     w.wait_no_box()
-    w.wait_page("5/6", timeout=120)
+    w.wait_page(5, timeout=120)
     lib.check_controls(suite, w, 5, focus=QUIT)
     lib.check_picture(c, w, "page 5", PAGE_PICTURE, refs.rgb("%s-page5" % LANG))
     suite.screenshot(w, "page5")
@@ -176,7 +175,7 @@ def uninstaller_run(suite):
     suite.cursors.check(c, "page 4, the pointer where Start was", hand=False, wait=True)
     lib.check_controls(suite, w, 4, focus=None)
     suite.screenshot(w, "page4")
-    w.wait_page("5/6", timeout=60)
+    w.wait_page(6, timeout=60)
     c("Escape and Enter on page 4: the program goes on", w.app.running())
     suite.cursors.check(c, "page 6", hand=False)
     lib.check_controls(suite, w, 6, focus=QUIT)

@@ -98,7 +98,7 @@ def change_mode(suite):
     for g, image, shown, start, what in steps:
         click_item(suite, w, g)
         images[g] = image
-        suite.checks.equal(what + ": the figure the page computes", max(required(images), 0), shown)
+        assert max(required(images), 0) == shown, "the table's figure for %r" % what
         expect(suite, w, what, images, shown, start)
     suite.checks.equal("change mode: Browse disabled", w.control(BROWSE).enabled, False)
     leave_field(suite, w, r"D:\Elsewhere")
