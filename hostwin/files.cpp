@@ -18,6 +18,7 @@
 #include "hostwin/handles.h"
 #include "hostwin/host_control.h"
 #include "hostwin/host_files.h"
+#include "hostwin/processes.h"
 
 namespace {
 
@@ -369,7 +370,13 @@ BOOL CreateDirectoryA(LPCSTR pathName, LPSECURITY_ATTRIBUTES) {
 }
 
 BOOL RemoveDirectoryA(LPCSTR pathName) {
-  if (rmdir(HostPath(pathName).c_str()) != 0) {
+  std::string path = HostPath(pathName);
+  // A process keeps its current folder open without sharing its deletion.
+  if (HostFolderInUse(path)) {
+    SetLastError(32);  // ERROR_SHARING_VIOLATION
+    return FALSE;
+  }
+  if (rmdir(path.c_str()) != 0) {
     SetError(errno);
     return FALSE;
   }

@@ -11,6 +11,7 @@
 #include "hostwin/codepage.h"
 #include "hostwin/handles.h"
 #include "hostwin/host_control.h"
+#include "hostwin/processes.h"
 
 namespace {
 
@@ -23,13 +24,6 @@ thread_local DWORD lastError = 0;
 UINT errorMode = 0;
 LANGID userLang = 0x0409;
 std::string moduleFileName = "C:\\Setup\\Setup.exe";
-
-std::vector<std::string>& StartedPrograms() {
-  static std::vector<std::string> started;
-  return started;
-}
-
-struct ProcessObject : HostObject {};
 
 // Resources: keyed by id and by type (a number, or an upper-cased name).
 struct ResourceKey {
@@ -79,14 +73,12 @@ void HostSetModuleFileName(const std::string& path) { moduleFileName = path; }
 
 void HostSetUserLangID(LANGID lang) { userLang = lang; }
 
-std::vector<std::string>& HostStartedPrograms() { return StartedPrograms(); }
-
 void HostResetKernel() {
   ExitHook() = nullptr;
   errorMode = 0;
   userLang = 0x0409;
   moduleFileName = "C:\\Setup\\Setup.exe";
-  StartedPrograms().clear();
+  HostResetProcesses();
   HostClearResources();
 }
 
@@ -95,21 +87,6 @@ void HostResetKernel() {
 void ExitProcess(UINT exitCode) {
   if (ExitHook()) ExitHook()(exitCode);
   throw HostExit{exitCode};
-}
-
-BOOL CreateProcessA(LPCSTR, LPSTR commandLine, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES, BOOL,
-                    DWORD, LPVOID, LPCSTR, LPSTARTUPINFOA, LPPROCESS_INFORMATION info) {
-  // Programs are not started on the host; tests read the command lines.
-  StartedPrograms().push_back(commandLine ? commandLine : "");
-  auto* process = new ProcessObject;
-  auto* thread = new ProcessObject;
-  HostRegisterObject(process);
-  HostRegisterObject(thread);
-  info->hProcess = HostHandle(process);
-  info->hThread = HostHandle(thread);
-  info->dwProcessId = 100;
-  info->dwThreadId = 101;
-  return TRUE;
 }
 
 HMODULE GetModuleHandleA(LPCSTR name) { return name ? nullptr : kOwnModule; }
