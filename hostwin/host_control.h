@@ -44,6 +44,9 @@ void HostSetModuleFileName(const std::string& path);
 
 // Language and system version reported by the kernel calls.
 void HostSetUserLangID(LANGID lang);
+// The system's ANSI code page for MultiByteToWideChar, CharUpperA and the shell
+// link object's file names: 1250 (the default) or 932, a double-byte one.
+void HostSetAnsiCodePage(UINT codePage);
 
 // Programs given to CreateProcessA, which starts nothing on the host: the command
 // line and the current folder the program runs in (the one given, else the

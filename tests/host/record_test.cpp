@@ -294,6 +294,25 @@ TEST_F(RecordTest, EmptyShellFoldersPutNothingAtTheRootOfTheCurrentDrive) {
   }
 }
 
+// On a double-byte system a character of two bytes is one unit of the file name
+// the shell link object takes: the shortcut is saved under its own name, and the
+// removal finds it there.
+TEST_F(RecordTest, DesktopFolderWithDoubleByteCharacters) {
+  HostSetAnsiCodePage(932);
+  const std::string desktop = "C:\\Users\\Jan\\\x83\x66\x83\x58\x83\x4E\x83\x67\x83\x62\x83\x76";  // デスクトップ
+  MakeFolder(desktop);
+  HostRegSetText(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+                 "Desktop", desktop);
+  RecordInstallation();
+  EXPECT_EQ(FilesBelow(desktop), std::vector<std::string>{"Tovan.lnk"});
+  std::optional<HostShortcut> link = HostReadShortcut((desktop + "\\Tovan.lnk").c_str());
+  ASSERT_TRUE(link);
+  EXPECT_EQ(link->target, "D:\\Tovan\\Tovan.exe");
+  EXPECT_EQ(link->workingDirectory, kUser);
+  RemoveInstallationRecord();
+  EXPECT_EQ(FilesBelow(desktop), std::vector<std::string>{});
+}
+
 TEST_F(RecordTest, ShellLinkFailuresSkipTheShortcutsAndReleaseWhatWasObtained) {
   struct Case {
     const char* what;
