@@ -61,8 +61,8 @@ void WriteUninstallEntry() {
 }
 
 // The entry's values besides DisplayName and UninstallString.
-const char* const kEntryDetails[] = {"DisplayVersion", "Publisher",  "DisplayIcon", "InstallLocation",
-                                     "EstimatedSize",  "NoModify", "NoRepair"};
+const char* const kEntryDetails[] = {"DisplayVersion", "Publisher", "DisplayIcon", "InstallLocation",
+                                     "EstimatedSize", "NoModify", "NoRepair"};
 
 Text UserFolder() {
   Text folder = ReadShellFolder(T("Personal"));
@@ -118,9 +118,7 @@ void RecordInstallation() {
     WriteRegText(versionKey, GroupValueName(g), T(currentGroups[g].selected ? "1" : "0"));
 
   // A change of selection keeps what the first installation recorded, but for the size.
-  if (!freshInstall) {
-    RewriteEstimatedSize(&GroupEntry::selected);
-  } else {
+  if (freshInstall) {
     if (UninstallListExists()) WriteUninstallEntry();
 
     Text userFolder = UserFolder();
@@ -141,6 +139,8 @@ void RecordInstallation() {
     WriteRegText(versionKey, T("Desktop"), desktopFolder);
 
     MakeInstallationShortcuts(userFolder, menuFolder, desktopFolder);
+  } else {
+    RewriteEstimatedSize(&GroupEntry::selected);
   }
   runView.showPage(5);
 }
