@@ -1,12 +1,14 @@
 // The cleanup program: deletes the uninstaller and then the destination folder
 // after the uninstaller has exited, since a running program cannot delete its
-// own file. No window, no command line, no runtime; kernel32 only.
+// own file. No window, no command line, no runtime; kernel32 only. Its work is
+// RunCleanup (cleanup_run.cpp); this file holds the entry point and the input.
 //
 // Its input is two text areas in its own image. The uninstall run finds them in a
 // copy of this file by their marker content (the first "FILEFILE" and the first
 // "PATHPATH" in the file) and writes a path and a NUL at the start of each.
 // The post-link check (cmake/check_cleanup.cmake) proves that the shipped file
 // has them where the uninstall run looks for them.
+#include "cleanup/cleanup_run.h"
 #include "core/platform.h"
 
 // The marker content is spelled out as single characters: a string literal
@@ -35,26 +37,7 @@ CleanupAreas CleanupPatchAreas = {
   {0, 0, 0, 0},
 };
 
-static const DWORD kPauseMs = 500;
-static const int kFileAttempts = 20;
-static const int kFolderAttempts = 10;
-
 extern "C" void WINAPI CleanupEntry() {
-  // Each file attempt follows a pause, which gives the exiting uninstaller time
-  // to end. The read-only attribute is cleared before every attempt.
-  int attempts = kFileAttempts;
-  do {
-    Sleep(kPauseMs);
-    SetFileAttributesA(CleanupPatchAreas.file, FILE_ATTRIBUTE_NORMAL);
-    if (DeleteFileA(CleanupPatchAreas.file)) break;
-  } while (--attempts > 0);
-
-  // The folder attempts left over from the file loop add to the folder's own.
-  attempts += kFolderAttempts;
-  while (attempts > 0) {
-    if (RemoveDirectoryA(CleanupPatchAreas.folder)) break;
-    Sleep(kPauseMs);
-    attempts--;
-  }
+  RunCleanup(CleanupPatchAreas.file, CleanupPatchAreas.folder);
   ExitProcess(0);
 }

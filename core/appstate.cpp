@@ -6,6 +6,7 @@ int32_t freshInstall = 1;
 Text ownPath;
 Text destFolder;
 Text pendingProgram;
+Text pendingFolder;
 
 GroupEntry czechGroups[kGroupCount] = {
     {"hlavní program aplikace Vimo", 1, 1, 0, {}},

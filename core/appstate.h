@@ -26,6 +26,7 @@ extern int32_t freshInstall;
 extern Text ownPath;
 extern Text destFolder;
 extern Text pendingProgram;
+extern Text pendingFolder;  // the pending program's current folder; empty: the caller's
 extern GroupEntry czechGroups[kGroupCount];
 extern GroupEntry englishGroups[kGroupCount];
 extern GroupEntry* currentGroups;

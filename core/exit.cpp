@@ -3,7 +3,7 @@
 #include "core/appstate.h"
 #include "core/memory.h"
 
-void StartProgram(const Text& commandLine) {
+void StartProgram(const Text& commandLine, const Text& currentFolder) {
   Text line = commandLine;
   line.TrimLeft();
   if (line.Length() == 0) return;
@@ -13,14 +13,14 @@ void StartProgram(const Text& commandLine) {
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process;
   if (CreateProcessA(nullptr, const_cast<char*>(line.Data()), nullptr, nullptr, FALSE, CREATE_DEFAULT_ERROR_MODE,
-                     nullptr, nullptr, &startup, &process)) {
+                     nullptr, currentFolder.Length() != 0 ? currentFolder.Data() : nullptr, &startup, &process)) {
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
   }
 }
 
 void ExitProgram() {
-  if (pendingProgram.Length() != 0) StartProgram(pendingProgram);
+  if (pendingProgram.Length() != 0) StartProgram(pendingProgram, pendingFolder);
   DeleteObject(palette);
   MemShutdown();
   ExitProcess(0);

@@ -7,6 +7,7 @@
 // memory manager's heap and ends the process with exit code 0.
 [[noreturn]] void ExitProgram();
 
-// Starts another program without waiting for it; leading blanks are trimmed and an
-// empty command line starts nothing. Failures are not reported.
-void StartProgram(const Text& commandLine);
+// Starts another program without waiting for it, in currentFolder (empty: the
+// caller's); leading blanks are trimmed and an empty command line starts nothing.
+// Failures are not reported.
+void StartProgram(const Text& commandLine, const Text& currentFolder);

@@ -38,14 +38,26 @@ Text ReadRegTextAt(const char* keyPath, const char* valueName) {
   return ReadValue(HKEY_LOCAL_MACHINE, keyPath, valueName);
 }
 
-void WriteRegText(const Text& keyPath, const Text& valueName, const Text& text) {
+namespace {
+
+void WriteValue(const Text& keyPath, const Text& valueName, DWORD type, const void* data, DWORD size) {
   HKEY key;
   if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, keyPath.Data(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
                       nullptr, &key, nullptr) != ERROR_SUCCESS)
     return;
-  RegSetValueExA(key, valueName.Data(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.Data()),
-                 static_cast<DWORD>(text.Length() + 1));
+  RegSetValueExA(key, valueName.Data(), 0, type, static_cast<const BYTE*>(data), size);
   RegCloseKey(key);
+}
+
+}  // namespace
+
+void WriteRegText(const Text& keyPath, const Text& valueName, const Text& text) {
+  WriteValue(keyPath, valueName, REG_SZ, text.Data(), static_cast<DWORD>(text.Length() + 1));
+}
+
+void WriteRegDword(const Text& keyPath, const Text& valueName, uint32_t value) {
+  DWORD data = value;
+  WriteValue(keyPath, valueName, REG_DWORD, &data, sizeof data);
 }
 
 void DeleteRegValue(const Text& keyPath, const Text& valueName) {

@@ -32,5 +32,8 @@ Text ReadRegTextAt(const char* keyPath, const char* valueName);
 // path under HKEY_LOCAL_MACHINE.
 void WriteRegText(const Text& keyPath, const Text& valueName, const Text& text);
 
+// Writes a REG_DWORD value, creating the missing keys on the path under HKEY_LOCAL_MACHINE.
+void WriteRegDword(const Text& keyPath, const Text& valueName, uint32_t value);
+
 // Deletes the value from the key under HKEY_LOCAL_MACHINE; creates nothing.
 void DeleteRegValue(const Text& keyPath, const Text& valueName);

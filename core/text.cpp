@@ -173,9 +173,12 @@ int Text::CopyOutZ(void* destination) const {
 }
 
 void Text::ToWide(WCHAR* destination) const {
+  // On a double-byte (or UTF-8) system code page a character of several bytes is
+  // one unit: the text ends where the conversion says, not at the byte length.
+  int units = 0;
   if (block->length > 0)
-    MultiByteToWideChar(CP_ACP, 0, block->text, block->length, destination, block->length);
-  destination[block->length] = 0;
+    units = MultiByteToWideChar(CP_ACP, 0, block->text, block->length, destination, block->length);
+  destination[units] = 0;
 }
 
 Text Text::Left(int n) const { return Mid(0, n); }

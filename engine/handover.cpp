@@ -34,9 +34,9 @@ Text TempFolder() {
   return WithBackslash(Text::FromCString(buffer));
 }
 
-// The first "~TEMP<n>.EXE" for n = 0 to 999 that does not exist; 999 when all do.
-Text CleanupFileName() {
-  Text folder = TempFolder();
+// The first "~TEMP<n>.EXE" of folder for n = 0 to 999 that does not exist; 999
+// when all do.
+Text CleanupFileName(const Text& folder) {
   Text name;
   for (int32_t n = 0; n <= 999; n++) {
     Text number;
@@ -63,7 +63,8 @@ void HandOverToCleanup(const Text& uninstallerPath) {
   if (fileArea >= 0) uninstallerPath.CopyOutZ(image.start + fileArea);
   if (folderArea >= 0) destFolder.CopyOutZ(image.start + folderArea);
 
-  Text name = CleanupFileName();
+  Text folder = TempFolder();
+  Text name = CleanupFileName(folder);
   HANDLE file =
       CreateFileA(name.Data(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY, nullptr);
   if (file != INVALID_HANDLE_VALUE) {
@@ -75,10 +76,15 @@ void HandOverToCleanup(const Text& uninstallerPath) {
     // whole command line, so it is quoted: unquoted, a temporary folder with a
     // blank in it ("C:\Documents and Settings\...") would let the system try
     // "C:\Documents.exe" and the like first.
-    if (whole)
+    // It starts in the temporary folder: a program keeps its current folder in
+    // use, and the one it would inherit is often the destination folder that it
+    // is to remove (the uninstaller's shortcut starts it there).
+    if (whole) {
       pendingProgram = "\"" + name + "\"";
-    else
+      pendingFolder = folder;
+    } else {
       DeleteFileA(name.Data());
+    }
   }
   image.Release();
 }

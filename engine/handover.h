@@ -12,6 +12,7 @@ enum {
 };
 
 // Writes the cleanup program, patched with uninstallerPath and destFolder, to the
-// first free "~TEMP<n>.EXE" of the temporary folder and makes it pendingProgram.
+// first free "~TEMP<n>.EXE" of the temporary folder and makes it pendingProgram,
+// to start in that folder (pendingFolder).
 // Nothing when a text does not fit its area or the copy cannot be written whole.
 void HandOverToCleanup(const Text& uninstallerPath);

@@ -61,6 +61,7 @@ void RemoveDeselectedGroups(const Text& prefix) {
         ShowProgress(++done, total);
       }
     }
+    RewriteEstimatedSize(&GroupEntry::installed);
   }
   runView.setStatus(Text::FromCString(ChooseCString("Probíhá přiinstalování částí aplikace Vimo ...",
                                                     "Proceeding add-installation of the Tovan application parts ...")));

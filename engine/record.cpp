@@ -14,6 +14,7 @@
 namespace {
 
 const char kVersion[] = "2.50";
+const char kPublisher[] = "Halvick Software";
 
 Text T(const char* text) { return Text::FromCString(text); }
 
@@ -24,13 +25,44 @@ Text LibraryShortcutTitle() {
 }
 Text UninstallShortcutTitle() { return T(ChooseCString("Odinstalování", "Uninstall")); }
 
-bool UninstallListExists() {
+bool KeyExists(const Text& keyPath) {
   HKEY key;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, uninstallListKey.Data(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
-    return false;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath.Data(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return false;
   RegCloseKey(key);
   return true;
 }
+
+bool UninstallListExists() { return KeyExists(uninstallListKey); }
+
+// KB of the groups whose flag is set, as the parts list counts them (each file
+// rounded up to 16 KB).
+uint32_t GroupsKB(uint8_t GroupEntry::*flag) {
+  uint64_t kb = 0;
+  for (int g = 0; g < kGroupCount; g++)
+    if (currentGroups[g].*flag) kb += packageHeader.groups[g].sizeKB;
+  return kb > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(kb);
+}
+
+// The entry that Apps & features shows. The uninstaller's path is quoted: with a
+// blank in the destination the system would otherwise try "C:\Program.exe" and
+// the like first.
+void WriteUninstallEntry() {
+  Text uninstaller = DestinationPrefix() + "Uninstal.exe";
+  WriteRegText(uninstallEntryKey, T("DisplayName"), ProductName() + " " + kVersion);
+  WriteRegText(uninstallEntryKey, T("UninstallString"), "\"" + uninstaller + "\"");
+  WriteRegText(uninstallEntryKey, T("DisplayVersion"), T(kVersion));
+  WriteRegText(uninstallEntryKey, T("Publisher"), T(kPublisher));
+  WriteRegText(uninstallEntryKey, T("DisplayIcon"), uninstaller + ",0");
+  WriteRegText(uninstallEntryKey, T("InstallLocation"), destFolder);
+  WriteRegDword(uninstallEntryKey, T("EstimatedSize"), GroupsKB(&GroupEntry::selected));
+  // A change of selection is made by the setup program, not from the entry.
+  WriteRegDword(uninstallEntryKey, T("NoModify"), 1);
+  WriteRegDword(uninstallEntryKey, T("NoRepair"), 1);
+}
+
+// The entry's values besides DisplayName and UninstallString.
+const char* const kEntryDetails[] = {"DisplayVersion", "Publisher", "DisplayIcon", "InstallLocation",
+                                     "EstimatedSize", "NoModify", "NoRepair"};
 
 Text UserFolder() {
   Text folder = ReadShellFolder(T("Personal"));
@@ -49,17 +81,23 @@ void WriteSettingsFile(const Text& userFolder) {
   CloseHandle(file);
 }
 
+// An empty desktop or menu folder (an empty shell folder value) gets no
+// shortcuts: its path would be the root of the current drive.
 void MakeInstallationShortcuts(const Text& userFolder, const Text& menuFolder, const Text& desktopFolder) {
   Text prefix = DestinationPrefix();
   Text program = prefix + "Tovan.exe";
   Text menu = menuFolder + "\\";
-  Shortcut shortcuts[4] = {
-      {WithBackslash(desktopFolder) + MainShortcutName(), program, ProductName(), userFolder},
-      {menu + MainShortcutName(), program, ProductName(), userFolder},
-      {menu + LibraryShortcutTitle() + ".lnk", program, LibraryShortcutTitle(), destFolder},
-      {menu + UninstallShortcutTitle() + ".lnk", prefix + "Uninstal.exe", UninstallShortcutTitle(), destFolder},
-  };
-  MakeShortcuts(shortcuts, 4);
+  Shortcut shortcuts[4];
+  int count = 0;
+  if (desktopFolder.Length() != 0)
+    shortcuts[count++] = {WithBackslash(desktopFolder) + MainShortcutName(), program, ProductName(), userFolder};
+  if (menuFolder.Length() != 0) {
+    shortcuts[count++] = {menu + MainShortcutName(), program, ProductName(), userFolder};
+    shortcuts[count++] = {menu + LibraryShortcutTitle() + ".lnk", program, LibraryShortcutTitle(), destFolder};
+    shortcuts[count++] = {menu + UninstallShortcutTitle() + ".lnk", prefix + "Uninstal.exe", UninstallShortcutTitle(),
+                          destFolder};
+  }
+  if (count != 0) MakeShortcuts(shortcuts, count);
 }
 
 // Empties a value, then deletes it.
@@ -79,34 +117,43 @@ void RecordInstallation() {
   for (int g = 0; g < kGroupCount; g++)
     WriteRegText(versionKey, GroupValueName(g), T(currentGroups[g].selected ? "1" : "0"));
 
-  // A change of selection keeps what the first installation recorded.
+  // A change of selection keeps what the first installation recorded, but for the size.
   if (freshInstall) {
-    if (UninstallListExists()) {
-      WriteRegText(uninstallEntryKey, T("DisplayName"), ProductName() + " " + kVersion);
-      WriteRegText(uninstallEntryKey, T("UninstallString"), DestinationPrefix() + "Uninstal.exe");
-    }
+    if (UninstallListExists()) WriteUninstallEntry();
 
     Text userFolder = UserFolder();
     CreateFolderPath(userFolder);
     WriteRegText(versionKey, T("User"), userFolder);
     WriteSettingsFile(userFolder);
 
-    Text menuFolder = WithBackslash(ReadShellFolder(T("Programs"))) + ProductName() + " " + kVersion;
-    CreateFolderPath(menuFolder);
+    // Recorded empty without a "Programs" folder, so that the removal looks for nothing.
+    Text programs = ReadShellFolder(T("Programs"));
+    Text menuFolder;
+    if (programs.Length() != 0) {
+      menuFolder = WithBackslash(programs) + ProductName() + " " + kVersion;
+      CreateFolderPath(menuFolder);
+    }
     WriteRegText(versionKey, T("Menu"), menuFolder);
 
     Text desktopFolder = ReadShellFolder(T("Desktop"));
     WriteRegText(versionKey, T("Desktop"), desktopFolder);
 
     MakeInstallationShortcuts(userFolder, menuFolder, desktopFolder);
+  } else {
+    RewriteEstimatedSize(&GroupEntry::selected);
   }
   runView.showPage(5);
+}
+
+void RewriteEstimatedSize(uint8_t GroupEntry::*flag) {
+  if (KeyExists(uninstallEntryKey)) WriteRegDword(uninstallEntryKey, T("EstimatedSize"), GroupsKB(flag));
 }
 
 void RemoveInstallationRecord() {
   Text userFolder = ReadRegText(versionKey, T("User"));
   Text menuFolder = ReadRegText(versionKey, T("Menu"));
-  Text desktopShortcut = WithBackslash(ReadRegText(versionKey, T("Desktop"))) + MainShortcutName();
+  Text desktopFolder = ReadRegText(versionKey, T("Desktop"));
+  Text desktopShortcut = WithBackslash(desktopFolder) + MainShortcutName();
 
   const char* const names[] = {"Path", "User", "Menu", "Desktop"};
   for (const char* name : names) RemoveValue(versionKey, T(name));
@@ -119,6 +166,7 @@ void RemoveInstallationRecord() {
     WriteRegText(uninstallEntryKey, T("UninstallString"), Text());
     DeleteRegValue(uninstallEntryKey, T("DisplayName"));
     DeleteRegValue(uninstallEntryKey, T("UninstallString"));
+    for (const char* name : kEntryDetails) DeleteRegValue(uninstallEntryKey, T(name));
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, uninstallEntryKey.Data());
   }
 
@@ -132,6 +180,7 @@ void RemoveInstallationRecord() {
 
   // Only a desktop shortcut that still leads to this installation's program and
   // working folder: one the user changed, or another installation made, stays.
-  if (ShortcutBelongs(desktopShortcut, DestinationPrefix() + "TOVAN.EXE", userFolder))
+  // Without a recorded desktop folder there is none to look for.
+  if (desktopFolder.Length() != 0 && ShortcutBelongs(desktopShortcut, DestinationPrefix() + "TOVAN.EXE", userFolder))
     DeleteFileA(desktopShortcut.Data());
 }

@@ -1,6 +1,11 @@
-// Host build: code page 1250, the ANSI code page of the program's texts.
-// Tables made from the code page's published mapping.
+// Host build: code page 1250, the ANSI code page of the program's texts, by
+// tables made from the code page's published mapping; code page 932 through the
+// host's iconv.
 #include "hostwin/codepage.h"
+
+#include <iconv.h>
+
+#include "hostwin/host_control.h"
 
 // Code page 1250 byte -> UTF-16 unit. Bytes the code page leaves undefined map to
 // the same code point, as the system's best-fit conversion does.
@@ -64,3 +69,83 @@ const uint8_t kCp1250Upper[256] = {
     0xD0, 0xD1, 0xD2, 0xD3, 0xD4, 0xD5, 0xD6, 0xF7, 0xD8, 0xD9, 0xDA, 0xDB,
     0xDC, 0xDD, 0xDE, 0xFF,
 };
+
+namespace {
+
+UINT ansiCodePage = 1250;
+
+// One character of code page 932 at bytes (count > 0 of them): its UTF-16 unit
+// and its length in bytes; 0 bytes when it is none.
+size_t Cp932Char(const char* bytes, size_t count, uint16_t* unit) {
+  size_t length = HostIsLeadByte(932, static_cast<uint8_t>(bytes[0])) ? 2 : 1;
+  if (length > count) return 0;
+  iconv_t cd = iconv_open("UTF-16LE", "CP932");
+  char out[4];
+  char* in = const_cast<char*>(bytes);
+  char* to = out;
+  size_t inLeft = length, outLeft = sizeof out;
+  size_t done = iconv(cd, &in, &inLeft, &to, &outLeft);
+  iconv_close(cd);
+  if (done == static_cast<size_t>(-1) || to - out != 2) return 0;
+  *unit = static_cast<uint16_t>(static_cast<uint8_t>(out[0]) | static_cast<uint8_t>(out[1]) << 8);
+  return length;
+}
+
+std::string Cp932FromUnit(uint16_t unit) {
+  iconv_t cd = iconv_open("CP932", "UTF-16LE");
+  char in[2] = {static_cast<char>(unit & 0xff), static_cast<char>(unit >> 8)};
+  char out[4];
+  char* from = in;
+  char* to = out;
+  size_t inLeft = 2, outLeft = sizeof out;
+  size_t done = iconv(cd, &from, &inLeft, &to, &outLeft);
+  iconv_close(cd);
+  if (done == static_cast<size_t>(-1)) return "?";
+  return std::string(out, static_cast<size_t>(to - out));
+}
+
+}  // namespace
+
+void HostSetAnsiCodePage(UINT codePage) { ansiCodePage = codePage; }
+UINT HostAnsiCodePage() { return ansiCodePage; }
+bool HostKnowsCodePage(UINT codePage) { return codePage == 1250 || codePage == 932; }
+
+bool HostIsLeadByte(UINT codePage, uint8_t byte) {
+  return codePage == 932 && ((byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC));
+}
+
+std::vector<uint16_t> HostToUtf16(UINT codePage, const char* bytes, size_t count) {
+  std::vector<uint16_t> units;
+  for (size_t at = 0; at < count;) {
+    uint16_t unit = '?';
+    size_t length = 1;
+    if (codePage == 932) {
+      size_t taken = Cp932Char(bytes + at, count - at, &unit);
+      if (taken == 0) unit = '?';
+      else length = taken;
+    } else {
+      unit = kCp1250ToUnicode[static_cast<uint8_t>(bytes[at])];
+    }
+    units.push_back(unit);
+    at += length;
+  }
+  return units;
+}
+
+std::string HostFromUtf16(UINT codePage, const uint16_t* wide) {
+  std::string out;
+  for (; wide && *wide; wide++) {
+    if (codePage == 932) {
+      out += Cp932FromUnit(*wide);
+      continue;
+    }
+    char c = '?';
+    for (int b = 0; b < 256; b++)
+      if (kCp1250ToUnicode[b] == *wide) {
+        c = static_cast<char>(b);
+        break;
+      }
+    out += c;
+  }
+  return out;
+}

@@ -19,6 +19,7 @@
 #include "hostwin/host_control.h"
 #include "hostwin/host_files.h"
 #include "hostwin/host_journal.h"
+#include "hostwin/processes.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ std::map<char, std::string> driveRoots;
 char currentDrive = 0;
 std::string tempPath = "/tmp/";
 HostFileFaults faults;
+std::set<char> fatDrives;
 
 // 100 ns ticks between 1601-01-01 and 1970-01-01.
 const int64_t kUnixEpoch = 116444736000000000LL;
@@ -37,6 +39,7 @@ std::set<FileObject*> openFiles;
 struct FileObject : HostObject {
   int fd = -1;
   std::string path;
+  char drive = 0;  // upper-case drive letter of the Windows path, 0 when none
   FileObject() { openFiles.insert(this); }
   ~FileObject() override {
     if (fd >= 0) close(fd);
@@ -128,6 +131,32 @@ void HostSetDriveRoot(char drive, const std::string& folder) {
 }
 
 void HostSetCurrentDrive(char drive) { currentDrive = drive; }
+
+void HostSetFatDrive(char drive, bool fat) {
+  char d = static_cast<char>(std::toupper(static_cast<unsigned char>(drive)));
+  if (fat)
+    fatDrives.insert(d);
+  else
+    fatDrives.erase(d);
+}
+
+// The drive a Windows path lies on: its letter, or the current drive for "\x".
+static char DriveOf(const char* windowsPath) {
+  std::string p = windowsPath ? windowsPath : "";
+  if (p.size() >= 2 && p[1] == ':') return static_cast<char>(std::toupper(static_cast<unsigned char>(p[0])));
+  if (!p.empty() && p[0] == '\\' && (p.size() == 1 || p[1] != '\\')) return currentDrive;
+  return 0;
+}
+
+// A last-write time as a FAT drive keeps it: in local time, rounded up to an
+// even second.
+static FILETIME FatWriteTime(const FILETIME& utc) {
+  const int64_t kStep = 20000000;
+  int64_t local = Ticks(utc) + localOffset;
+  int64_t over = local % kStep;
+  if (over != 0) local += kStep - over;
+  return ToFileTime(local - localOffset);
+}
 void HostSetTempPath(const std::string& path) { tempPath = path; }
 void HostSetLocalTimeOffset(int64_t offset100ns) { localOffset = offset100ns; }
 HostFileFaults& HostFaults() { return faults; }
@@ -146,6 +175,7 @@ void HostResetFiles() {
   tempPath = "/tmp/";
   faults = HostFileFaults();
   HostChangeJournal().clear();
+  fatDrives.clear();
 }
 
 HANDLE CreateFileA(LPCSTR fileName, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWORD disposition, DWORD,
@@ -190,6 +220,7 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, 
   auto* file = new FileObject;
   file->fd = fd;
   file->path = path;
+  file->drive = DriveOf(fileName);
   HostRegisterObject(file);
   SetLastError(0);
   return HostHandle(file);
@@ -290,7 +321,7 @@ BOOL SetFileTime(HANDLE handle, const FILETIME*, const FILETIME* lastAccess, con
   times[0].tv_nsec = UTIME_OMIT;
   times[1].tv_nsec = UTIME_OMIT;
   if (lastAccess) times[0] = ToTimespec(*lastAccess);
-  if (lastWrite) times[1] = ToTimespec(*lastWrite);
+  if (lastWrite) times[1] = ToTimespec(fatDrives.count(file->drive) ? FatWriteTime(*lastWrite) : *lastWrite);
   if (futimens(file->fd, times) != 0) {
     SetError(errno);
     return FALSE;
@@ -374,6 +405,11 @@ BOOL CreateDirectoryA(LPCSTR pathName, LPSECURITY_ATTRIBUTES) {
 BOOL RemoveDirectoryA(LPCSTR pathName) {
   std::string path = HostPath(pathName);
   while (path.size() > 1 && path.back() == '/') path.pop_back();
+  // A process keeps its current folder open without sharing its deletion.
+  if (HostFolderInUse(path)) {
+    SetLastError(32);  // ERROR_SHARING_VIOLATION
+    return FALSE;
+  }
   // A junction goes as on Windows, whatever its target holds (a link to a folder
   // stands for one here).
   struct stat st, target;

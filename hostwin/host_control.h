@@ -44,9 +44,25 @@ void HostSetModuleFileName(const std::string& path);
 
 // Language and system version reported by the kernel calls.
 void HostSetUserLangID(LANGID lang);
+// The system's ANSI code page for MultiByteToWideChar, CharUpperA and the shell
+// link object's file names: 1250 (the default) or 932, a double-byte one.
+void HostSetAnsiCodePage(UINT codePage);
 
-// Command lines given to CreateProcessA (programs are not started on the host).
-std::vector<std::string>& HostStartedPrograms();
+// Programs given to CreateProcessA, which starts nothing on the host: the command
+// line and the current folder the program runs in (the one given, else the
+// caller's, set by SetCurrentDirectoryA). As on Windows, a folder that is the
+// current folder of the caller, or of a started program while it runs, cannot be
+// removed: RemoveDirectoryA fails with ERROR_SHARING_VIOLATION. The current
+// folder counts only for that rule; relative paths do not resolve against it.
+struct HostProcess {
+  std::string commandLine;
+  std::string currentFolder;  // Windows path; empty: none
+  bool running;               // a test sets it false when the program has ended
+};
+std::vector<HostProcess>& HostStartedPrograms();
+// The caller has ended; the test goes on as started program index, in its
+// current folder.
+void HostContinueAsProcess(size_t index);
 
 // Windows: a table of fake windows with a text, a parent and a control id.
 HWND HostCreateWindow(const std::string& className, const std::string& text, HWND parent = nullptr,

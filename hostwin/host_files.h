@@ -11,6 +11,10 @@ void HostSetDriveRoot(char drive, const std::string& folder);
 void HostSetCurrentDrive(char drive);
 // What GetTempPathA reports (a Windows-style path ending in a separator).
 void HostSetTempPath(const std::string& path);
+// A drive with a FAT file system: it keeps last-write times in local time and in
+// 2-second steps, so SetFileTime rounds them up to the next even second (the
+// system's convention: a copy is never older than its original).
+void HostSetFatDrive(char drive, bool fat);
 
 // Faults: a counter n > 0 makes the n-th following call of that kind fail
 // (counting down; 0 means no fault). lockedPath (a host path) is in use, as a

@@ -32,7 +32,8 @@ void HostRegFailCreates(bool fail);
 int HostRegOpenHandleCount();
 
 // Every change made through the advapi32 calls, in order: "set KEY NAME=TEXT"
-// (a REG_SZ value without its terminating zero), "delete KEY NAME", "delete KEY".
+// (a REG_SZ value without its terminating zero), "set KEY NAME=dword:N" (a
+// REG_DWORD value in decimal), "delete KEY NAME", "delete KEY".
 // KEY is the key's lower-case name with its root as "HKLM" or "HKCU".
 std::vector<std::string>& HostRegJournal();
 

@@ -11,6 +11,7 @@
 #include "hostwin/codepage.h"
 #include "hostwin/handles.h"
 #include "hostwin/host_control.h"
+#include "hostwin/processes.h"
 
 namespace {
 
@@ -23,13 +24,6 @@ thread_local DWORD lastError = 0;
 UINT errorMode = 0;
 LANGID userLang = 0x0409;
 std::string moduleFileName = "C:\\Setup\\Setup.exe";
-
-std::vector<std::string>& StartedPrograms() {
-  static std::vector<std::string> started;
-  return started;
-}
-
-struct ProcessObject : HostObject {};
 
 // Resources: keyed by id and by type (a number, or an upper-cased name).
 struct ResourceKey {
@@ -79,14 +73,13 @@ void HostSetModuleFileName(const std::string& path) { moduleFileName = path; }
 
 void HostSetUserLangID(LANGID lang) { userLang = lang; }
 
-std::vector<std::string>& HostStartedPrograms() { return StartedPrograms(); }
-
 void HostResetKernel() {
   ExitHook() = nullptr;
   errorMode = 0;
   userLang = 0x0409;
+  HostSetAnsiCodePage(1250);
   moduleFileName = "C:\\Setup\\Setup.exe";
-  StartedPrograms().clear();
+  HostResetProcesses();
   HostClearResources();
 }
 
@@ -95,21 +88,6 @@ void HostResetKernel() {
 void ExitProcess(UINT exitCode) {
   if (ExitHook()) ExitHook()(exitCode);
   throw HostExit{exitCode};
-}
-
-BOOL CreateProcessA(LPCSTR, LPSTR commandLine, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES, BOOL,
-                    DWORD, LPVOID, LPCSTR, LPSTARTUPINFOA, LPPROCESS_INFORMATION info) {
-  // Programs are not started on the host; tests read the command lines.
-  StartedPrograms().push_back(commandLine ? commandLine : "");
-  auto* process = new ProcessObject;
-  auto* thread = new ProcessObject;
-  HostRegisterObject(process);
-  HostRegisterObject(thread);
-  info->hProcess = HostHandle(process);
-  info->hThread = HostHandle(thread);
-  info->dwProcessId = 100;
-  info->dwThreadId = 101;
-  return TRUE;
 }
 
 HMODULE GetModuleHandleA(LPCSTR name) { return name ? nullptr : kOwnModule; }
@@ -166,33 +144,53 @@ DWORD GetTickCount() {
   return static_cast<DWORD>(now.tv_sec * 1000 + now.tv_nsec / 1000000);
 }
 
-// ---- strings (code page 1250)
+// ---- strings (the ANSI code page)
 
 int lstrlenA(LPCSTR s) { return s ? static_cast<int>(std::strlen(s)) : 0; }
 
+// Upper case in the ANSI code page; in a double-byte code page only single-byte
+// letters change and both bytes of a double-byte character stay.
 LPSTR CharUpperA(LPSTR s) {
+  UINT codePage = HostAnsiCodePage();
+  auto upper = [codePage](unsigned char c) -> unsigned char {
+    if (codePage == 1250) return kCp1250Upper[c];
+    return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c;
+  };
   // A pointer whose high word is zero carries a single character.
   if ((reinterpret_cast<uintptr_t>(s) >> 16) == 0) {
     uintptr_t c = reinterpret_cast<uintptr_t>(s) & 0xff;
-    return reinterpret_cast<LPSTR>(static_cast<uintptr_t>(kCp1250Upper[c]));
+    return reinterpret_cast<LPSTR>(static_cast<uintptr_t>(upper(static_cast<unsigned char>(c))));
   }
-  for (unsigned char* p = reinterpret_cast<unsigned char*>(s); *p; p++) *p = kCp1250Upper[*p];
+  for (unsigned char* p = reinterpret_cast<unsigned char*>(s); *p; p++) {
+    if (HostIsLeadByte(codePage, *p) && p[1]) {
+      p++;
+      continue;
+    }
+    *p = upper(*p);
+  }
   return s;
 }
 
-int MultiByteToWideChar(UINT, DWORD, LPCSTR multiByte, int count, LPWSTR wide, int wideCount) {
-  if (!multiByte || count == 0) {
+int MultiByteToWideChar(UINT codePage, DWORD, LPCSTR multiByte, int count, LPWSTR wide, int wideCount) {
+  if (codePage == CP_ACP) codePage = HostAnsiCodePage();
+  if (!multiByte || count == 0 || wideCount < 0 || !HostKnowsCodePage(codePage)) {
     lastError = 87;  // ERROR_INVALID_PARAMETER
     return 0;
   }
   if (count < 0) count = static_cast<int>(std::strlen(multiByte)) + 1;
-  if (wideCount == 0) return count;
-  if (wideCount < count) {
+  // A double-byte character is one unit: the count is not the byte count.
+  std::vector<uint16_t> units = HostToUtf16(codePage, multiByte, static_cast<size_t>(count));
+  int n = static_cast<int>(units.size());
+  if (wideCount == 0) return n;
+  if (wideCount < n) {
     lastError = 122;  // ERROR_INSUFFICIENT_BUFFER
     return 0;
   }
-  for (int i = 0; i < count; i++) wide[i] = kCp1250ToUnicode[static_cast<unsigned char>(multiByte[i])];
-  return count;
+  for (int i = 0; i < n; i++) wide[i] = units[static_cast<size_t>(i)];
+  // The system writes nothing behind the converted units; what the buffer held
+  // there stays, so make it visibly not text.
+  for (int i = n; i < wideCount; i++) wide[i] = 0xFFFD;
+  return n;
 }
 
 int MulDiv(int number, int numerator, int denominator) {

@@ -239,6 +239,11 @@ LONG RegSetValueExA(HKEY key, LPCSTR valueName, DWORD, DWORD type, const BYTE* d
   std::vector<uint8_t> bytes(data, data + dataSize);
   std::string shown = "set " + Shown(open->name) + " " + (valueName ? valueName : "") + "=";
   if (type == REG_SZ && !bytes.empty()) shown.append(bytes.begin(), bytes.end() - 1);
+  if (type == REG_DWORD && bytes.size() == 4) {
+    uint32_t number;
+    std::memcpy(&number, bytes.data(), 4);
+    shown += "dword:" + std::to_string(number);
+  }
   Journal(shown);
   keyIt->second.values[ValueKey(valueName)] = HostRegValue{type, std::move(bytes)};
   return ERROR_SUCCESS;

@@ -26,20 +26,8 @@ void Record(const std::string& call, const std::string& text = "", long number =
   calls.push_back({call, text, number});
 }
 
-// UTF-16 back to code page 1250 (the shortcut names come from ToWide).
-std::string Narrow(LPCOLESTR wide) {
-  std::string out;
-  for (; wide && *wide; wide++) {
-    char c = '?';
-    for (int b = 0; b < 256; b++)
-      if (kCp1250ToUnicode[b] == *wide) {
-        c = static_cast<char>(b);
-        break;
-      }
-    out += c;
-  }
-  return out;
-}
+// UTF-16 back to the ANSI code page (the shortcut names come from ToWide).
+std::string Narrow(LPCOLESTR wide) { return HostFromUtf16(HostAnsiCodePage(), wide); }
 
 const char kMagic[] = "HOSTLNK";
 

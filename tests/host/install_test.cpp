@@ -189,6 +189,7 @@ TEST_F(InstallTest, ChangeModeRemovesDeselectedAndAddsSelectedGroups) {
     PlaceInstalled(kDest, c.installed);
     Write(PathOf("Uninstal.exe"), oldUninstaller);
     HostRegSetText(HKEY_LOCAL_MACHINE, kVersionKey, "User", "C:\\Old user folder");
+    HostRegSetValue(HKEY_LOCAL_MACHINE, kUninstallEntry, "EstimatedSize", REG_DWORD, {1, 2, 3, 4});
     Select(c.selected);
     if (!c.unpacks) ownPath = Text::FromCString("C:\\Setup\\Missing.exe");  // never opened
     Run();
@@ -220,6 +221,11 @@ TEST_F(InstallTest, ChangeModeRemovesDeselectedAndAddsSelectedGroups) {
     EXPECT_EQ(RegHas(kProductKey, "LastPath"), c.unpacks);
     EXPECT_EQ(Reg(kVersionKey, "User"), "C:\\Old user folder");
     EXPECT_TRUE(HostShellCalls().empty());
+    // Apps & features shows the size of the groups installed now, also after a
+    // change that only removes.
+    int64_t kb = 0;
+    for (int g : c.selected) kb += packageHeader.groups[g].sizeKB;
+    EXPECT_EQ(RegDword(kUninstallEntry, "EstimatedSize"), kb);
   }
 }
 

@@ -3,8 +3,9 @@
 # folders, an empty group, a part of /usr/share/doc), list, verify and extract it
 # through the setup program's reader and decoder, and compare every file and its
 # time stamp with the source; then the failures: damaged stream, damaged list,
-# a stub without room, a name outside code page 1250 - each a clear error with a
-# non-zero exit and no output file left behind.
+# a stub without room, a name outside code page 1250, an odd build time - each a
+# clear error with a non-zero exit and no output file left behind. Without --time
+# the build time is the even second at or before now.
 #
 #   pkgtool_roundtrip_test.sh PKGTOOL
 set -euo pipefail
@@ -16,7 +17,7 @@ cd "$work"
 # A zone with summer time (Central Europe, as a rule: no time zone data needed);
 # the build time is local time.
 export TZ=CET-1CEST,M3.5.0,M10.5.0/3
-build_time="2023-07-15 14:05:09"
+build_time="2023-07-15 14:05:08"
 
 fail() {
   echo "FAIL: $*" >&2
@@ -128,7 +129,7 @@ for pair in "src0 out0" "src3 out3"; do
     [ "$(date -r "$2/$f" '+%Y-%m-%d %H:%M:%S')" = "$build_time" ] || fail "$2/$f is not stamped with the build time"
   done < a.lst
 done
-want=$(date -d "2023-07-15 12:05:09 UTC" +%s)
+want=$(date -d "2023-07-15 12:05:08 UTC" +%s)
 [ "$(stat -c %Y "out0/příliš žluťoučký.txt")" = "$want" ] || fail "the build time is not taken as local time"
 [ -z "$(find out0 out3 -name '.pkgtool-*')" ] || fail "temporary files left"
 
@@ -208,6 +209,26 @@ head -c "$(python3 -c 'import json; print((json.load(open("list.json"))["locatio
 "$pkgtool" list cut.exe > /dev/null || fail "list of a file without streams"
 expect_failure "no streams" "$pkgtool" verify cut.exe
 
+# ---- without --time the build time is now, rounded down to an even second; the
+# tool's clock stands at an odd one (14:05:09 local, 12:05:09 UTC)
+cat > now.c <<'EOF'
+#include <time.h>
+time_t time(time_t* t) {
+  time_t now = 1689422709;
+  if (t) *t = now;
+  return now;
+}
+EOF
+cc -shared -fPIC -o now.so now.c
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" LD_PRELOAD="$PWD/now.so" \
+  "$pkgtool" build --stub stub.exe --out now.exe --group 0=src0 --level fast > /dev/null
+"$pkgtool" list now.exe --json > now.json
+python3 - now.json <<'EOF' || fail "the default build time is not the even second before now"
+import json, sys
+got = json.load(open(sys.argv[1]))["header"]["buildTime"]
+assert got == "2023-07-15 14:05:08", got
+EOF
+
 # ---- build failures leave no output behind
 make_stub full.exe 12   # section table reaches the first section's data
 expect_failure "no room for one more section header" \
@@ -232,6 +253,9 @@ a|b;a character that Windows does not allow
 star*;a character that Windows does not allow
 NAMES
 expect_failure "--time" "$pkgtool" build --stub stub.exe --out bad.exe --time "2023-02-29 10:00:00"
+# FAT drives keep file times in 2-second steps: an odd second would match no installed file there.
+expect_failure "odd second: FAT drives keep file times in 2-second steps" \
+  "$pkgtool" build --stub stub.exe --out bad.exe --group 0=src0 --time "2023-07-15 14:05:09"
 expect_failure "given twice" "$pkgtool" build --stub stub.exe --out bad.exe --group 1=src0 --group 1=src3
 [ -z "$(ls bad.exe* 2>/dev/null)" ] || fail "a failed build left $(ls bad.exe*)"
 

@@ -4,13 +4,17 @@
 // Literals are code page 1250, like the program's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <sstream>
 
 #include "core/appstate.h"
 #include "engine/record.h"
 #include "hostwin/host_control.h"
+#include "hostwin/host_files.h"
 #include "hostwin/host_registry.h"
 #include "hostwin/host_shell.h"
+#include "package/package.h"
 #include "tests/host/support/engine_fixture.h"
 
 namespace {
@@ -44,7 +48,8 @@ class RecordTest : public EngineTest {
  public:
   void SetUp() override {
     EngineTest::SetUp();
-    Select({0, 2, 5});
+    for (int g = 0; g < 9; g++) packageHeader.groups[g].sizeKB = 16u << g;
+    Select({0, 2, 5});  // 16 + 64 + 512 KB
     HostRegJournal().clear();
   }
 
@@ -85,7 +90,14 @@ TEST_F(RecordTest, FreshInstallationInBothLanguages) {
     for (int g = 0; g < 9; g++)
       journal.push_back("set " + kVersion + " Group" + std::to_string(g) + "=" + (g == 0 || g == 2 || g == 5 ? "1" : "0"));
     journal.push_back("set " + kEntry + " DisplayName=" + l.product + " 2.50");
-    journal.push_back("set " + kEntry + " UninstallString=D:\\Tovan\\Uninstal.exe");
+    journal.push_back("set " + kEntry + " UninstallString=\"D:\\Tovan\\Uninstal.exe\"");
+    journal.push_back("set " + kEntry + " DisplayVersion=2.50");
+    journal.push_back("set " + kEntry + " Publisher=Halvick Software");
+    journal.push_back("set " + kEntry + " DisplayIcon=D:\\Tovan\\Uninstal.exe,0");
+    journal.push_back("set " + kEntry + " InstallLocation=D:\\Tovan");
+    journal.push_back("set " + kEntry + " EstimatedSize=dword:592");
+    journal.push_back("set " + kEntry + " NoModify=dword:1");
+    journal.push_back("set " + kEntry + " NoRepair=dword:1");
     journal.push_back("set " + kVersion + " User=" + kUser);
     journal.push_back("set " + kVersion + " Menu=" + Menu(l));
     journal.push_back("set " + kVersion + " Desktop=" + kDesktop);
@@ -122,11 +134,13 @@ TEST_F(RecordTest, FoldersFromTheShellAndTheirFallbacks) {
     const Language* language;
     const char* personal;  // nullptr: no value
     const char* dest;
-    std::string user, uninstallString;
+    std::string user, uninstaller;
   } cases[] = {
       {&kEnglish, nullptr, "D:\\Tovan", "C:\\Dokuments\\Tovan", "D:\\Tovan\\Uninstal.exe"},
       {&kCzech, "", "D:\\Tovan", "C:\\Dokumenty\\Tovan", "D:\\Tovan\\Uninstal.exe"},
       {&kEnglish, "C:\\Mine\\", "D:\\Tovan\\", "C:\\Mine\\Tovan", "D:\\Tovan\\Uninstal.exe"},
+      {&kEnglish, "C:\\Mine", "C:\\Program Files\\Tovan", "C:\\Mine\\Tovan",
+       "C:\\Program Files\\Tovan\\Uninstal.exe"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.user);
@@ -135,8 +149,9 @@ TEST_F(RecordTest, FoldersFromTheShellAndTheirFallbacks) {
                    "Personal", c.personal ? c.personal : "");
     if (!c.personal) {
       HostRegDeleteKeyTree(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders");
-      HostRegSetText(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
-                     "Desktop", kDesktop);
+      for (std::string name : {"Desktop", "Programs"})
+        HostRegSetText(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+                       name, name == "Desktop" ? kDesktop : kPrograms);
     }
     destFolder = Text::FromCString(c.dest);
     czech = c.language->czech;
@@ -146,11 +161,13 @@ TEST_F(RecordTest, FoldersFromTheShellAndTheirFallbacks) {
     EXPECT_TRUE(Exists(c.user + "\\Tovan.ini")) << "the user folder is made with its parents";
     EXPECT_EQ(Reg(kVersionKey, "Path"), c.dest) << "as held";
     EXPECT_EQ(Reg(kProductKey, "LastPath"), c.dest);
-    EXPECT_EQ(Reg(kUninstallEntry, "UninstallString"), c.uninstallString);
+    EXPECT_EQ(Reg(kUninstallEntry, "UninstallString"), "\"" + c.uninstaller + "\"") << "quoted: blanks in the path";
+    EXPECT_EQ(Reg(kUninstallEntry, "DisplayIcon"), c.uninstaller + ",0");
+    EXPECT_EQ(Reg(kUninstallEntry, "InstallLocation"), c.dest) << "as held";
     std::vector<HostShellCall> paths = HostShellCallsOf("SetPath");
     ASSERT_EQ(paths.size(), 4u);
-    EXPECT_EQ(paths[0].text, "D:\\Tovan\\Tovan.exe");
-    EXPECT_EQ(paths[3].text, "D:\\Tovan\\Uninstal.exe");
+    EXPECT_EQ(paths[0].text, c.uninstaller.substr(0, c.uninstaller.size() - 12) + "Tovan.exe");
+    EXPECT_EQ(paths[3].text, c.uninstaller);
     EXPECT_EQ(HostShellCallsOf("SetWorkingDirectory")[3].text, c.dest) << "as held";
   }
 }
@@ -160,6 +177,14 @@ TEST_F(RecordTest, NoUninstallEntryWithoutTheListKey) {
   RecordInstallation();
   EXPECT_FALSE(HostRegKeyExists(HKEY_LOCAL_MACHINE, kUninstallList));
   EXPECT_EQ(Reg(kVersionKey, "Path"), "D:\\Tovan");
+  freshInstall = 0;
+  RecordInstallation();
+  EXPECT_FALSE(HostRegKeyExists(HKEY_LOCAL_MACHINE, kUninstallList)) << "nor does a change of selection make one";
+  HostRegSetText(HKEY_LOCAL_MACHINE, std::string(kUninstallList) + "\\Other", "DisplayName", "Other");
+  RecordInstallation();
+  EXPECT_FALSE(HostRegKeyExists(HKEY_LOCAL_MACHINE, kUninstallEntry)) << "nor its size alone, when the list exists";
+  RemoveInstallationRecord();
+  HostRegDeleteKeyTree(HKEY_LOCAL_MACHINE, kUninstallList);
   RemoveInstallationRecord();
   EXPECT_FALSE(HostRegKeyExists(HKEY_LOCAL_MACHINE, kUninstallList)) << "nor does the removal make one";
 }
@@ -171,7 +196,7 @@ TEST_F(RecordTest, SettingsFileIsReplaced) {
   EXPECT_EQ(std::string(settings.begin(), settings.end()), kEnglish.settings);
 }
 
-TEST_F(RecordTest, ChangeOfSelectionRewritesOnlyTheFirstValues) {
+TEST_F(RecordTest, ChangeOfSelectionRewritesOnlyTheFirstValuesAndTheSize) {
   Record(kEnglish);
   Write(kUser + "\\Tovan.ini", SampleBytes(20, 1));
   Select({1});
@@ -182,10 +207,110 @@ TEST_F(RecordTest, ChangeOfSelectionRewritesOnlyTheFirstValues) {
       "set " + kProduct + " LastPath=D:\\Tovan", "set " + kVersion + " Path=D:\\Tovan",
       "set " + kProduct + " SetupLang=5", "set " + kVersion + " SetupLang=5"};
   for (int g = 0; g < 9; g++) journal.push_back("set " + kVersion + " Group" + std::to_string(g) + "=" + (g == 1 ? "1" : "0"));
+  journal.push_back("set " + kEntry + " EstimatedSize=dword:32");
   EXPECT_EQ(HostRegJournal(), journal);
   EXPECT_TRUE(HostShellCalls().empty());
   EXPECT_EQ(Read(kUser + "\\Tovan.ini"), SampleBytes(20, 1));
   EXPECT_EQ(Recorded().pages, std::vector<int>{5});
+}
+
+// Whole KB as the parts list counts them, saturated at what a REG_DWORD holds.
+TEST_F(RecordTest, EstimatedSizeIsTheSelectedGroupsKB) {
+  struct Case {
+    std::vector<int> selected;
+    uint32_t sizeKB;  // of every group
+    int64_t estimated;
+  } cases[] = {
+      {{}, 16, 0},
+      {{8}, 16, 16},
+      {{0, 1, 2, 3, 4, 5, 6, 7, 8}, 48, 432},
+      {{3, 4}, 0x80000000u, 0xFFFFFFFFu},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.estimated);
+    for (int g = 0; g < 9; g++) packageHeader.groups[g].sizeKB = c.sizeKB;
+    Select(c.selected);
+    freshInstall = 1;
+    RecordInstallation();
+    EXPECT_EQ(RegDword(kUninstallEntry, "EstimatedSize"), c.estimated);
+    EXPECT_EQ(RegDword(kUninstallEntry, "NoModify"), 1);
+    EXPECT_EQ(RegDword(kUninstallEntry, "NoRepair"), 1);
+  }
+}
+
+// An empty shell folder value would put that shortcut, or the menu folder, at the
+// root of the current drive (E: here): it is skipped, the rest is made, and the
+// removal looks for nothing there either.
+TEST_F(RecordTest, EmptyShellFoldersPutNothingAtTheRootOfTheCurrentDrive) {
+  const std::string kShellFolders = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+  const std::string kFallbackUser = "C:\\Dokuments\\Tovan";
+  struct Case {
+    std::vector<std::string> empty;
+    bool desktopLink, menuLinks;
+  } cases[] = {
+      {{"Programs"}, true, false},
+      {{"Desktop"}, false, true},
+      {{"Personal"}, true, true},
+      {{"Programs", "Desktop", "Personal"}, false, false},
+  };
+  HostSetDriveRoot('E', root + "/e");
+  HostSetCurrentDrive('E');
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.empty[0] + (c.empty.size() > 1 ? " and more" : ""));
+    std::filesystem::remove_all(root + "/e");
+    std::filesystem::remove_all(HostOf(kPrograms));
+    MakeFolder("E:\\");
+    HostRegSetText(HKEY_CURRENT_USER, kShellFolders, "Personal", "C:\\Users\\Jan\\Documents");
+    HostRegSetText(HKEY_CURRENT_USER, kShellFolders, "Programs", kPrograms);
+    HostRegSetText(HKEY_CURRENT_USER, kShellFolders, "Desktop", kDesktop);
+    for (const std::string& name : c.empty) HostRegSetText(HKEY_CURRENT_USER, kShellFolders, name, "");
+    bool noPersonal = std::count(c.empty.begin(), c.empty.end(), "Personal") != 0;
+    std::string user = noPersonal ? kFallbackUser : kUser;
+    Recorded() = RunRecord();
+    freshInstall = 1;
+    RecordInstallation();
+
+    EXPECT_EQ(Recorded().pages, std::vector<int>{5}) << "the installation still succeeds";
+    EXPECT_EQ(FilesBelow("E:\\"), std::vector<std::string>{});
+    EXPECT_EQ(FoldersBelow("E:\\"), std::vector<std::string>{});
+    EXPECT_TRUE(Exists(user + "\\Tovan.ini")) << "an empty Personal keeps its fallback folder";
+    EXPECT_EQ(Reg(kVersionKey, "Menu"), c.menuLinks ? Menu(kEnglish) : "");
+    EXPECT_EQ(Reg(kVersionKey, "Desktop"), c.desktopLink ? kDesktop : "");
+    EXPECT_EQ(Exists(kDesktop + "\\Tovan.lnk"), c.desktopLink);
+    EXPECT_EQ(FilesBelow(Menu(kEnglish)).size(), c.menuLinks ? 3u : 0u);
+    EXPECT_EQ(Reg(kUninstallEntry, "DisplayName"), "Tovan 2.50");
+
+    // What an earlier installation with the same empty values would have left at
+    // the root, and which would belong to this one: it stays.
+    MakeFolder("E:\\Tovan 2.50");
+    HostWriteShortcut("\\Tovan.lnk", {"D:\\Tovan\\Tovan.exe", user, ""});
+    HostWriteShortcut("\\Tovan 2.50\\Uninstall.lnk", {"D:\\Tovan\\Uninstal.exe", "D:\\Tovan", ""});
+    HostShellCalls().clear();
+    RemoveInstallationRecord();
+    EXPECT_EQ(FilesBelow("E:\\"), (std::vector<std::string>{"Tovan 2.50\\Uninstall.lnk", "Tovan.lnk"}));
+    EXPECT_EQ(HostShellCallsOf("Load").size(), c.desktopLink ? 1u : 0u);
+    EXPECT_FALSE(Exists(kDesktop + "\\Tovan.lnk"));
+    EXPECT_FALSE(Exists(Menu(kEnglish)));
+  }
+}
+
+// On a double-byte system a character of two bytes is one unit of the file name
+// the shell link object takes: the shortcut is saved under its own name, and the
+// removal finds it there.
+TEST_F(RecordTest, DesktopFolderWithDoubleByteCharacters) {
+  HostSetAnsiCodePage(932);
+  const std::string desktop = "C:\\Users\\Jan\\\x83\x66\x83\x58\x83\x4E\x83\x67\x83\x62\x83\x76";  // デスクトップ
+  MakeFolder(desktop);
+  HostRegSetText(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+                 "Desktop", desktop);
+  RecordInstallation();
+  EXPECT_EQ(FilesBelow(desktop), std::vector<std::string>{"Tovan.lnk"});
+  std::optional<HostShortcut> link = HostReadShortcut((desktop + "\\Tovan.lnk").c_str());
+  ASSERT_TRUE(link);
+  EXPECT_EQ(link->target, "D:\\Tovan\\Tovan.exe");
+  EXPECT_EQ(link->workingDirectory, kUser);
+  RemoveInstallationRecord();
+  EXPECT_EQ(FilesBelow(desktop), std::vector<std::string>{});
 }
 
 TEST_F(RecordTest, ShellLinkFailuresSkipTheShortcutsAndReleaseWhatWasObtained) {
@@ -247,6 +372,9 @@ TEST_F(RecordTest, RemovalInTheSameLanguage) {
     journal.push_back("set " + kEntry + " UninstallString=");
     journal.push_back("delete " + kEntry + " DisplayName");
     journal.push_back("delete " + kEntry + " UninstallString");
+    for (std::string name : {"DisplayVersion", "Publisher", "DisplayIcon", "InstallLocation", "EstimatedSize",
+                             "NoModify", "NoRepair"})
+      journal.push_back("delete " + kEntry + " " + name);
     journal.push_back("delete " + kEntry);
     EXPECT_EQ(HostRegJournal(), journal);
     EXPECT_EQ(Reg(kProductKey, "SetupLang"), l.setupLang) << "stays with the product key";

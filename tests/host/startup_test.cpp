@@ -286,10 +286,11 @@ TEST_F(Startup, StartProgramTrimsLeadingBlanksAndStartsNothingWhenEmpty) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     HostStartedPrograms().clear();
-    StartProgram(T(c.line));
+    StartProgram(T(c.line), T("C:\\Temp\\"));
     if (c.started) {
       ASSERT_EQ(HostStartedPrograms().size(), 1u);
-      EXPECT_EQ(HostStartedPrograms()[0], c.started);
+      EXPECT_EQ(HostStartedPrograms()[0].commandLine, c.started);
+      EXPECT_EQ(HostStartedPrograms()[0].currentFolder, "C:\\Temp\\");
     } else {
       EXPECT_TRUE(HostStartedPrograms().empty());
     }
@@ -301,6 +302,7 @@ TEST_F(Startup, ExitProgramStartsThePendingProgramThenEndsWithCodeZero) {
     SCOPED_TRACE(pending);
     ResetProgramState();
     ASSERT_TRUE(pendingProgram.SetCString(pending));
+    ASSERT_TRUE(pendingFolder.SetCString("C:\\Temp\\"));
     LOGPALETTE logical = {0x300, 1, {{192, 192, 192, 0}}};
     palette = CreatePalette(&logical);
     unsigned exitCode = 99;
@@ -314,7 +316,8 @@ TEST_F(Startup, ExitProgramStartsThePendingProgramThenEndsWithCodeZero) {
     EXPECT_FALSE(DeleteObject(palette));  // ExitProgram deleted it
     if (*pending) {
       ASSERT_EQ(startedAtExit, 1u);
-      EXPECT_EQ(HostStartedPrograms()[0], "C:\\Temp\\cleanup.exe");
+      EXPECT_EQ(HostStartedPrograms()[0].commandLine, "C:\\Temp\\cleanup.exe");
+      EXPECT_EQ(HostStartedPrograms()[0].currentFolder, "C:\\Temp\\") << "in its own folder, not the caller's";
     } else {
       EXPECT_EQ(startedAtExit, 0u);
     }

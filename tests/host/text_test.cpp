@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/appstate.h"
 #include "core/buffers.h"
@@ -159,6 +160,13 @@ TEST_F(TextTest, CopyOutAndToWide) {
   Text().ToWide(one);
   EXPECT_EQ(one[0], 0);
   EXPECT_EQ(one[1], 7) << "an empty string writes a single zero unit";
+
+  // A double-byte system code page: two bytes, one unit; the text ends there.
+  HostSetAnsiCodePage(932);
+  Text japanese = Text::FromCString("\x83\x66\x83\x58.a");  // "デス.a" in code page 932
+  WCHAR units[6] = {1, 1, 1, 1, 1, 1};
+  japanese.ToWide(units);
+  EXPECT_EQ(std::vector<WCHAR>(units, units + 5), (std::vector<WCHAR>{0x30C7, 0x30B9, '.', 'a', 0}));
 }
 
 TEST_F(TextTest, ResizeAndAppend) {

@@ -173,6 +173,7 @@ TEST_F(UninstallTest, HandsUninstalExeOverToTheCleanupProgram) {
     ExpectRunEnded();
 
     EXPECT_EQ(std::string(pendingProgram.Data()), "\"C:\\Temp\\" + c.name + "\"") << "quoted: the whole command line";
+    EXPECT_EQ(std::string(pendingFolder.Data()), "C:\\Temp\\") << "it starts where it lies";
     Bytes expected = CleanupImage();
     std::string file = "D:\\Tovan\\Uninstal.exe";
     std::copy(file.begin(), file.end(), expected.begin() + kCleanupFileArea);

@@ -169,8 +169,8 @@ class Run:
                     break
         return self.unix(prefix_of(self.dest) + self.native(files[index][1]))
 
-    def start(self, windows_path=SETUP_PATH):
-        app = self.s.start(windows_path)
+    def start(self, windows_path=SETUP_PATH, cwd=None):
+        app = self.s.start(windows_path, cwd)
         return app, drive.Wizard(self.s, app)
 
     def language(self, w):
@@ -347,9 +347,29 @@ class Run:
             (menu + "\\" + t["uninstall"] + ".lnk", prefix_of(self.dest) + "Uninstal.exe", t["uninstall"], self.dest),
         ]
 
-    def check_value(self, hive, key, name, want):
+    def check_value(self, hive, key, name, want, kind=regfile.REG_SZ):
         got = hive.value(key, name)
-        check("registry %s\\%s = %r (REG_SZ)" % (key.rsplit("\\", 1)[-1], name, want), got == (1, want), repr(got))
+        check("registry %s\\%s = %r (%s)" % (key.rsplit("\\", 1)[-1], name, want,
+                                              "REG_SZ" if kind == regfile.REG_SZ else "REG_DWORD"),
+              got == (kind, want), repr(got))
+
+    def estimated_size(self, groups):
+        """What Apps & features shows: KB of the groups as the parts list counts them."""
+        return sum(g["sizeKB"] for g in self.p.groups if g["group"] in groups)
+
+    def check_uninstall_entry(self, machine, groups):
+        uninstaller = prefix_of(self.dest) + "Uninstal.exe"
+        self.check_value(machine, UNINSTALL_ENTRY, "DisplayName", "%s 2.50" % self.t["product"])
+        self.check_value(machine, UNINSTALL_ENTRY, "UninstallString", '"%s"' % uninstaller)
+        self.check_value(machine, UNINSTALL_ENTRY, "DisplayVersion", "2.50")
+        self.check_value(machine, UNINSTALL_ENTRY, "Publisher", "Halvick Software")
+        self.check_value(machine, UNINSTALL_ENTRY, "DisplayIcon", uninstaller + ",0")
+        self.check_value(machine, UNINSTALL_ENTRY, "InstallLocation", self.dest)
+        self.check_value(machine, UNINSTALL_ENTRY, "EstimatedSize", self.estimated_size(groups), regfile.REG_DWORD)
+        self.check_value(machine, UNINSTALL_ENTRY, "NoModify", 1, regfile.REG_DWORD)
+        self.check_value(machine, UNINSTALL_ENTRY, "NoRepair", 1, regfile.REG_DWORD)
+        entry = machine.key(UNINSTALL_ENTRY)
+        check("nothing else in the uninstall entry", len(entry) == 9, repr(sorted(entry)))
 
     def check_record(self, machine, user, groups):
         t = self.t
@@ -364,8 +384,7 @@ class Run:
         self.check_value(machine, VERSION_KEY, "Menu", menu)
         self.check_value(machine, VERSION_KEY, "Desktop", desktop)
         if self.uninstall_list:
-            self.check_value(machine, UNINSTALL_ENTRY, "DisplayName", "%s 2.50" % t["product"])
-            self.check_value(machine, UNINSTALL_ENTRY, "UninstallString", prefix_of(self.dest) + "Uninstal.exe")
+            self.check_uninstall_entry(machine, groups)
         settings = self.unix(user_folder + "\\Tovan.ini")
         want = b'[Global]\r\nLanguage="%s"\r\nLangPrev="%s"\r\n' % tuple(w.encode() for w in t["words"])
         check("settings file %s\\Tovan.ini (48 bytes)" % user_folder,
@@ -509,8 +528,12 @@ class Run:
         machine2, _ = drive.settle(self.s)
         for g in range(9):
             self.check_value(machine2, VERSION_KEY, "Group%d" % g, "1" if g in after else "0")
-        for key in (PRODUCT_KEY, UNINSTALL_ENTRY):
-            check("nothing else changes in %s" % key, machine2.key(key) == machine.key(key))
+        check("nothing changes in %s" % PRODUCT_KEY, machine2.key(PRODUCT_KEY) == machine.key(PRODUCT_KEY))
+        if self.uninstall_list:
+            self.check_value(machine2, UNINSTALL_ENTRY, "EstimatedSize", self.estimated_size(after), regfile.REG_DWORD)
+            old = {k: v for k, v in machine.key(UNINSTALL_ENTRY).items() if k != "EstimatedSize"}
+            new = {k: v for k, v in (machine2.key(UNINSTALL_ENTRY) or {}).items() if k != "EstimatedSize"}
+            check("nothing else changes in the uninstall entry", old == new, "%r -> %r" % (old, new))
         old = {k: v for k, v in (machine.key(VERSION_KEY) or {}).items() if not k.startswith("Group")}
         new = {k: v for k, v in (machine2.key(VERSION_KEY) or {}).items() if not k.startswith("Group")}
         check("nothing else changes in the version key", old == new, "%r -> %r" % (old, new))
@@ -530,10 +553,13 @@ class Run:
         self.fresh_install(self.a.groups)
         self.check_installed(self.a.groups)
         uninstaller = prefix_of(self.dest) + "Uninstal.exe"
-        step("uninstall by starting %s (held open, so that it cannot delete itself)" % uninstaller)
+        step("uninstall by starting %s in the destination folder, as its shortcut does (held open, so that it "
+             "cannot delete itself)" % uninstaller)
         holder = Holder(self, uninstaller)
         try:
-            app, w = self.start(uninstaller)
+            # The uninstaller's current folder is the destination folder; the
+            # cleanup program must not inherit it, or the folder cannot be removed.
+            app, w = self.start(uninstaller, cwd=self.unix(self.dest))
             w.wait_page(7)
             self.screenshot(w, "page7-uninstaller")
             check("page 7 of the uninstaller has no Back", w.control(BACK) is None)

@@ -56,11 +56,17 @@ with drive.Session(BUILD_DIR, locale="en_US.UTF-8") as s:
               (e2e.VERSION_KEY, "User", user_folder), (e2e.VERSION_KEY, "Menu", menu),
               (e2e.VERSION_KEY, "Desktop", desktop),
               (e2e.UNINSTALL_ENTRY, "DisplayName", "Tovan 2.50"),
-              (e2e.UNINSTALL_ENTRY, "UninstallString", dest + "\\Uninstal.exe")]
+              (e2e.UNINSTALL_ENTRY, "UninstallString", '"%s\\Uninstal.exe"' % dest),
+              (e2e.UNINSTALL_ENTRY, "DisplayVersion", "2.50"), (e2e.UNINSTALL_ENTRY, "Publisher", "Halvick Software"),
+              (e2e.UNINSTALL_ENTRY, "DisplayIcon", dest + "\\Uninstal.exe,0"),
+              (e2e.UNINSTALL_ENTRY, "InstallLocation", dest),
+              (e2e.UNINSTALL_ENTRY, "EstimatedSize", run.estimated_size(GROUPS)),
+              (e2e.UNINSTALL_ENTRY, "NoModify", 1), (e2e.UNINSTALL_ENTRY, "NoRepair", 1)]
     values += [(e2e.VERSION_KEY, "Group%d" % g, "1" if g in GROUPS else "0") for g in range(9)]
 
     def reg(key, name, data):
-        rc, _ = s.wine.run(["reg", "add", "HKLM\\" + key, "/v", name, "/t", "REG_SZ", "/d", data, "/f"])
+        kind = "REG_DWORD" if isinstance(data, int) else "REG_SZ"
+        rc, _ = s.wine.run(["reg", "add", "HKLM\\" + key, "/v", name, "/t", kind, "/d", str(data), "/f"])
         assert rc == 0, (key, name)
 
     for key, name, data in values:
@@ -111,7 +117,17 @@ with drive.Session(BUILD_DIR, locale="en_US.UTF-8") as s:
         ("a Group value that does not match", lambda: reg(e2e.VERSION_KEY, "Group3", "0"),
          lambda: reg(e2e.VERSION_KEY, "Group3", "1"), "Group3"),
         ("UninstallString without the uninstaller", lambda: reg(e2e.UNINSTALL_ENTRY, "UninstallString", dest),
-         lambda: reg(e2e.UNINSTALL_ENTRY, "UninstallString", dest + "\\Uninstal.exe"), "UninstallString"),
+         lambda: reg(e2e.UNINSTALL_ENTRY, "UninstallString", '"%s\\Uninstal.exe"' % dest), "UninstallString"),
+        ("UninstallString without quotes",
+         lambda: reg(e2e.UNINSTALL_ENTRY, "UninstallString", dest + "\\Uninstal.exe"),
+         lambda: reg(e2e.UNINSTALL_ENTRY, "UninstallString", '"%s\\Uninstal.exe"' % dest), "UninstallString"),
+        ("EstimatedSize of other groups", lambda: reg(e2e.UNINSTALL_ENTRY, "EstimatedSize", run.estimated_size({0})),
+         lambda: reg(e2e.UNINSTALL_ENTRY, "EstimatedSize", run.estimated_size(GROUPS)), "EstimatedSize"),
+        ("NoRepair as text", lambda: reg(e2e.UNINSTALL_ENTRY, "NoRepair", "1"),
+         lambda: reg(e2e.UNINSTALL_ENTRY, "NoRepair", 1), "NoRepair"),
+        ("a stray value in the uninstall entry", lambda: reg(e2e.UNINSTALL_ENTRY, "URLInfoAbout", "x"),
+         lambda: s.wine.run(["reg", "delete", "HKLM\\" + e2e.UNINSTALL_ENTRY, "/v", "URLInfoAbout", "/f"]),
+         "nothing else in the uninstall entry"),
         ("the settings file with the languages swapped",
          lambda: open(settings, "wb").write(b'[Global]\r\nLanguage="Czech"\r\nLangPrev="English"\r\n'),
          lambda: open(settings, "wb").write(b'[Global]\r\nLanguage="English"\r\nLangPrev="Czech"\r\n'),

@@ -40,7 +40,7 @@ record_language() {
   expect "Menu" "$(reg_get "$VERSION_KEY" Menu)" "$menu"
   expect "Desktop" "$(reg_get "$VERSION_KEY" Desktop)" "$DESKTOP"
   expect "DisplayName" "$(reg_get "$ENTRY_KEY" DisplayName)" "$product 2.50"
-  expect "UninstallString" "$(reg_get "$ENTRY_KEY" UninstallString)" "$DEST\\Uninstal.exe"
+  expect "UninstallString, quoted" "$(reg_get "$ENTRY_KEY" UninstallString)" "\"$DEST\\Uninstal.exe\""
 
   local ini
   ini=$(unix_path "$USER_FOLDER\\Tovan.ini")

@@ -187,7 +187,7 @@ int RunBuild(const BuildOptions& options) {
 
   std::vector<uint8_t> head(kPackageHeaderSize, 0);
   head[0] = 'S', head[1] = 'E', head[2] = 'T', head[3] = 0x09;
-  uint64_t time = options.timeGiven ? options.buildTime : LocalTimeNow();
+  uint64_t time = options.timeGiven ? options.buildTime : DefaultBuildTime(LocalTimeNow());
   Put32(head, 8, static_cast<uint32_t>(time));
   Put32(head, 12, static_cast<uint32_t>(time >> 32));
   for (int g = 0; g < kGroupCount; g++) {

@@ -77,6 +77,10 @@ uint64_t LocalTimeNow() {
   return TicksFromFields(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
 }
 
+bool IsEvenSecond(uint64_t ticks) { return ticks % (2 * kTicksPerSecond) == 0; }
+
+uint64_t DefaultBuildTime(uint64_t localNow) { return localNow - localNow % (2 * kTicksPerSecond); }
+
 std::string FormatLocalTime(uint64_t ticks) {
   Fields f = FieldsFromTicks(ticks);
   char s[48];

@@ -10,6 +10,13 @@
 bool ParseLocalTime(const std::string& text, uint64_t* ticks);
 // The current local time, to the second.
 uint64_t LocalTimeNow();
+
+// FAT drives keep write times in 2-second steps (rounding up), so on them an
+// installed file matches the build time only when that is an even second.
+bool IsEvenSecond(uint64_t ticks);
+// The build time when none is given: the local time now, rounded down to an even
+// second.
+uint64_t DefaultBuildTime(uint64_t localNow);
 // Ticks as "YYYY-MM-DD HH:MM:SS" (plus ".fffffff" when not a whole second).
 std::string FormatLocalTime(uint64_t ticks);
 // The host instant that a local time stands for here, and back.

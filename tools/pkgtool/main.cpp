@@ -85,6 +85,10 @@ int main(int argc, char** argv) {
       build.level = LevelOption(levelText);
       if (!timeText.empty()) {
         if (!ParseLocalTime(timeText, &build.buildTime)) Fail("--time wants \"YYYY-MM-DD HH:MM:SS\", not " + timeText);
+        if (!IsEvenSecond(build.buildTime))
+          Fail("--time " + timeText + " has an odd second: FAT drives keep file times in 2-second steps, so no "
+               "file installed there would match the build time and uninstalling would leave them all; "
+               "give an even second");
         build.timeGiven = true;
       }
       return RunBuild(build);

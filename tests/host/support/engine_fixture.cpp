@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -254,6 +255,14 @@ std::string EngineTest::Reg(const std::string& key, const std::string& name) con
   std::optional<HostRegValue> value = HostRegGetValue(HKEY_LOCAL_MACHINE, key, name);
   if (!value || value->data.empty()) return "";
   return std::string(value->data.begin(), value->data.end() - 1);
+}
+
+int64_t EngineTest::RegDword(const std::string& key, const std::string& name) const {
+  std::optional<HostRegValue> value = HostRegGetValue(HKEY_LOCAL_MACHINE, key, name);
+  if (!value || value->type != REG_DWORD || value->data.size() != 4) return -1;
+  uint32_t number;
+  std::memcpy(&number, value->data.data(), 4);
+  return number;
 }
 
 bool EngineTest::RegHas(const std::string& key, const std::string& name) const {

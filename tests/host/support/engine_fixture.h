@@ -92,6 +92,8 @@ class EngineTest : public ProgramTest {
   // Registry values under HKLM, "" when missing.
   std::string Reg(const std::string& key, const std::string& name) const;
   bool RegHas(const std::string& key, const std::string& name) const;
+  // A REG_DWORD value under HKLM; -1 when missing or of another type.
+  int64_t RegDword(const std::string& key, const std::string& name) const;
 
   // Message boxes shown so far: texts and captions.
   std::vector<std::string> BoxTexts() const;

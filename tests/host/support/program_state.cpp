@@ -24,7 +24,7 @@ void ResetGroups(GroupEntry* groups) {
 }  // namespace
 
 void ResetProgramState() {
-  for (Text* t : {&ownPath, &destFolder, &pendingProgram, &emptyText, &setupClassName, &mainFrameClassName,
+  for (Text* t : {&ownPath, &destFolder, &pendingProgram, &pendingFolder, &emptyText, &setupClassName, &mainFrameClassName,
                   &productKey, &versionKey, &uninstallListKey, &uninstallEntryKey})
     ForgetText(*t);
   czech = 0;

@@ -150,7 +150,7 @@ extern "C" void WINAPI EngineRunEntry() {
     RunUninstall();
     if (pendingProgram.Length() != 0) {
       Print("pending "), Print(pendingProgram.Data()), Print("\n");
-      StartProgram(pendingProgram);
+      StartProgram(pendingProgram, pendingFolder);
     }
   } else {
     line = TakeWord(line, groups);

@@ -1,0 +1,11 @@
+// Host build: the processes' current folders, for the rule that a folder in use
+// cannot be removed (files.cpp asks, process.cpp knows).
+#pragma once
+
+#include <string>
+
+// Whether the folder (a host path) is the current folder of the caller or of a
+// started process that still runs.
+bool HostFolderInUse(const std::string& hostFolder);
+
+void HostResetProcesses();
