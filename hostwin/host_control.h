@@ -42,6 +42,14 @@ void HostClearResources();
 // The program's own file name as GetModuleFileNameA reports it ("" makes it fail).
 void HostSetModuleFileName(const std::string& path);
 
+// DLLs loaded by LoadLibraryA (KERNEL32.DLL, always there, aside), as the
+// Windows paths they came from, in order; the system folder is C:\WINDOWS\system32.
+std::vector<std::string> HostLoadedModules();
+// The process's current folder (a Windows path), searched for DLLs loaded by name.
+void HostSetCurrentFolder(const std::string& path);
+// kernel32 without SetDefaultDllDirectories, as on systems before it.
+void HostSetNoDefaultDllDirectories(bool missing);
+
 // Language and system version reported by the kernel calls.
 void HostSetUserLangID(LANGID lang);
 
@@ -80,6 +88,7 @@ HPALETTE HostDefaultPalette();  // what GetDC's device contexts start with
 
 // Each area resets its own controls; HostResetAll resets them all.
 void HostResetKernel();
+void HostResetModules();
 void HostResetUser();
 void HostResetGdi();
 void HostResetAll();
