@@ -62,6 +62,12 @@ HWND HostCreateWindow(const std::string& className, const std::string& text, HWN
 void HostDestroyWindow(HWND window);
 std::string HostWindowText(HWND window);
 
+// The pointer on the screen, and the screen position of a window's client area
+// (ScreenToClient). With fails set GetCursorPos fails, as on a secure desktop or
+// a locked screen, and leaves the point unset: hostwin writes a far-off point there.
+void HostSetCursorPos(int x, int y, bool fails = false);
+void HostSetClientOrigin(HWND window, int x, int y);
+
 // Called by PeekMessageA/GetMessageA so a test can act "while the program pumps".
 void HostSetPumpHook(std::function<void()> hook);
 

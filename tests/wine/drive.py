@@ -753,12 +753,6 @@ class Wizard:
             if selected == (g in wanted):
                 continue
             if keys:
-                if self.focused() is None:
-                    # No control has the focus (in change mode the page gives it to
-                    # Start, which is disabled then): Down puts it into the list.
-                    self.key("Down")
-                    wait_until("the focus in the parts list", lambda: self.focused() == PARTS, 10,
-                               state=self.describe)
                 self.focus(PARTS)
                 for _ in range(12):
                     current = [i.index for i in self.parts() if i.selected]
