@@ -2,6 +2,7 @@
 // first page, the message loop, and the end through ExitProgram.
 #include "core/appstate.h"
 #include "core/buffers.h"
+#include "core/dllsearch.h"
 #include "core/exit.h"
 #include "core/memory.h"
 #include "core/startup.h"
@@ -39,6 +40,11 @@ enum {
               "Chyba paměti", "Memory Error");
 }
 
+[[noreturn]] void FailSystem() {
+  FailStartup("Nedostatek systémových prostředků ke spuštění instalátoru.",
+              "Insufficient system resources to run installator.", "Chyba systému", "System Error");
+}
+
 // The colour table of bitmap 599 is the setup palette: it becomes the header
 // every picture is drawn with, the background colour and the logical palette.
 void PreparePalette() {
@@ -74,6 +80,9 @@ void PreparePalette() {
 }  // namespace
 
 extern "C" void WINAPI SetupEntry() {
+  // Before anything can load a DLL: only the system folder is searched.
+  RestrictDllSearch();
+
   // Global handles start out referring to the shared empty blocks; their
   // constructors allocate nothing, so they may run before the memory manager.
   RunGlobalConstructors();
@@ -122,13 +131,15 @@ extern "C" void WINAPI SetupEntry() {
   handCursor = LoadCursorA(instance, MAKEINTRESOURCEA(555));
   arrowCursor = LoadCursorA(nullptr, IDC_ARROW);
   waitCursor = LoadCursorA(nullptr, IDC_WAIT);
-  InitCommonControls();
-  partImages = ImageList_LoadImageA(instance, MAKEINTRESOURCEA(569), 20, 10, CLR_NONE, IMAGE_BITMAP, 0);
+  // The common controls from the system folder only; the program does not import them.
+  CommonControls commonControls;
+  if (!LoadCommonControls(&commonControls)) FailSystem();
+  commonControls.initCommonControls();
+  partImages =
+      commonControls.imageListLoadImage(instance, MAKEINTRESOURCEA(569), 20, 10, CLR_NONE, IMAGE_BITMAP, 0);
 
   // 16. Main window.
-  if (!CreateMainWindow())
-    FailStartup("Nedostatek systémových prostředků ke spuštění instalátoru.",
-                "Insufficient system resources to run installator.", "Chyba systému", "System Error");
+  if (!CreateMainWindow()) FailSystem();
 
   // 17. Installed state. 18. Pictures from bitmaps. 19. Language applied.
   ReadInstalledState();

@@ -21,6 +21,10 @@ endfunction()
 # The program libraries in link order, wrapped so that their mutual references resolve.
 set(PROGRAM_LIBRARIES -Wl,--start-group core package engine wizard -Wl,--end-group)
 
+# The DLLs the setup program may import: KnownDLLs, which Windows always loads
+# from its system folder, never from the program's own.
+set(KNOWN_DLLS kernel32.dll user32.dll gdi32.dll advapi32.dll shell32.dll ole32.dll comdlg32.dll)
+
 # Fails the build when the import table of target names a DLL outside the list.
 function(check_imports target)
   add_custom_command(TARGET ${target} POST_BUILD

@@ -6,6 +6,7 @@
 
 void HostResetAll() {
   HostResetKernel();
+  HostResetModules();
   HostResetUser();
   HostResetGdi();
   HostResetFiles();

@@ -42,6 +42,15 @@ void HostClearResources();
 // The program's own file name as GetModuleFileNameA reports it ("" makes it fail).
 void HostSetModuleFileName(const std::string& path);
 
+// DLLs loaded by LoadLibraryA (KERNEL32.DLL, always there, aside), as the
+// Windows paths they came from, in order; the system folder is C:\WINDOWS\system32.
+std::vector<std::string> HostLoadedModules();
+// The caller's current folder (a Windows path), as SetCurrentDirectoryA sets it but
+// unchecked: searched for DLLs loaded by name, and in use (see HostStartedPrograms).
+void HostSetCurrentFolder(const std::string& path);
+// kernel32 without SetDefaultDllDirectories, as on systems before it.
+void HostSetNoDefaultDllDirectories(bool missing);
+
 // Language and system version reported by the kernel calls.
 void HostSetUserLangID(LANGID lang);
 // The system's ANSI code page for MultiByteToWideChar, CharUpperA and the shell
@@ -70,6 +79,12 @@ HWND HostCreateWindow(const std::string& className, const std::string& text, HWN
 void HostDestroyWindow(HWND window);
 std::string HostWindowText(HWND window);
 
+// The pointer on the screen, and the screen position of a window's client area
+// (ScreenToClient). With fails set GetCursorPos fails, as on a secure desktop or
+// a locked screen, and leaves the point unset: hostwin writes a far-off point there.
+void HostSetCursorPos(int x, int y, bool fails = false);
+void HostSetClientOrigin(HWND window, int x, int y);
+
 // Called by PeekMessageA/GetMessageA so a test can act "while the program pumps".
 void HostSetPumpHook(std::function<void()> hook);
 
@@ -96,6 +111,7 @@ HPALETTE HostDefaultPalette();  // what GetDC's device contexts start with
 
 // Each area resets its own controls; HostResetAll resets them all.
 void HostResetKernel();
+void HostResetModules();
 void HostResetUser();
 void HostResetGdi();
 void HostResetAll();

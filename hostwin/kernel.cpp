@@ -46,9 +46,6 @@ std::string TypeKey(LPCSTR type) {
   return name;
 }
 
-HMODULE const kOwnModule = reinterpret_cast<HMODULE>(static_cast<uintptr_t>(0x400000));
-HMODULE const kKernelModule = reinterpret_cast<HMODULE>(static_cast<uintptr_t>(0x7c800000));
-
 }  // namespace
 
 // ---- test controls
@@ -90,7 +87,6 @@ void ExitProcess(UINT exitCode) {
   throw HostExit{exitCode};
 }
 
-HMODULE GetModuleHandleA(LPCSTR name) { return name ? nullptr : kOwnModule; }
 
 DWORD GetModuleFileNameA(HMODULE, LPSTR fileName, DWORD size) {
   if (moduleFileName.empty() || size == 0) {
@@ -102,19 +98,6 @@ DWORD GetModuleFileNameA(HMODULE, LPSTR fileName, DWORD size) {
   std::memcpy(fileName, moduleFileName.data(), n);
   fileName[n] = 0;
   return n;
-}
-
-HMODULE LoadLibraryA(LPCSTR fileName) {
-  if (fileName && strcasecmp(fileName, "KERNEL32.DLL") == 0) return kKernelModule;
-  lastError = 126;
-  return nullptr;
-}
-
-FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
-  if (module == kKernelModule && name && std::strcmp(name, "GetDiskFreeSpaceExA") == 0)
-    return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&GetDiskFreeSpaceExA));
-  lastError = 127;
-  return nullptr;
 }
 
 BOOL GetVersionExA(LPOSVERSIONINFOA info) {

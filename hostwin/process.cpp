@@ -41,6 +41,10 @@ bool HostFolderInUse(const std::string& hostFolder) {
   return false;
 }
 
+void HostSetCurrentFolder(const std::string& path) { ownFolder = path; }
+
+const std::string& HostCurrentFolder() { return ownFolder; }
+
 void HostResetProcesses() {
   started.clear();
   ownFolder.clear();

@@ -9,3 +9,6 @@
 bool HostFolderInUse(const std::string& hostFolder);
 
 void HostResetProcesses();
+
+// The caller's current folder (a Windows path); empty while none is set.
+const std::string& HostCurrentFolder();

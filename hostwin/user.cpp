@@ -13,6 +13,7 @@ struct HostWindow {
   std::string text;
   HWND parent;
   int id;
+  POINT clientOrigin;
 };
 
 std::map<HWND, std::unique_ptr<HostWindow>>& Windows() {
@@ -29,6 +30,8 @@ std::vector<int> boxAnswers;
 std::vector<HostMessageBox> boxes;
 std::function<void()> pumpHook;
 std::function<void(const HostMessageBox&)> boxHook;
+POINT cursor = {0, 0};
+bool cursorFails = false;
 
 }  // namespace
 
@@ -38,13 +41,22 @@ void HostSetPumpHook(std::function<void()> hook) { pumpHook = std::move(hook); }
 void HostSetMessageBoxHook(std::function<void(const HostMessageBox&)> hook) { boxHook = std::move(hook); }
 
 HWND HostCreateWindow(const std::string& className, const std::string& text, HWND parent, int id) {
-  auto window = std::make_unique<HostWindow>(HostWindow{className, text, parent, id});
+  auto window = std::make_unique<HostWindow>(HostWindow{className, text, parent, id, {0, 0}});
   HWND handle = reinterpret_cast<HWND>(window.get());
   Windows()[handle] = std::move(window);
   return handle;
 }
 
 void HostDestroyWindow(HWND window) { Windows().erase(window); }
+
+void HostSetCursorPos(int x, int y, bool fails) {
+  cursor = {x, y};
+  cursorFails = fails;
+}
+
+void HostSetClientOrigin(HWND window, int x, int y) {
+  if (HostWindow* w = Find(window)) w->clientOrigin = {x, y};
+}
 
 std::string HostWindowText(HWND window) {
   HostWindow* w = Find(window);
@@ -57,6 +69,8 @@ void HostResetUser() {
   boxes.clear();
   pumpHook = nullptr;
   boxHook = nullptr;
+  cursor = {0, 0};
+  cursorFails = false;
 }
 
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
@@ -149,4 +163,24 @@ int GetClassNameA(HWND window, LPSTR className, int maxCount) {
   HostWindow* w = Find(window);
   if (!w || maxCount <= 0) return 0;
   return HostCopyText(w->className, className, maxCount);
+}
+
+BOOL GetCursorPos(LPPOINT point) {
+  if (!point) return FALSE;
+  if (cursorFails) {
+    // The point is left unset; a far-off value makes a caller that reads it show.
+    *point = {-32000, 32000};
+    SetLastError(5);  // ERROR_ACCESS_DENIED
+    return FALSE;
+  }
+  *point = cursor;
+  return TRUE;
+}
+
+BOOL ScreenToClient(HWND window, LPPOINT point) {
+  HostWindow* w = Find(window);
+  if (!w || !point) return FALSE;
+  point->x -= w->clientOrigin.x;
+  point->y -= w->clientOrigin.y;
+  return TRUE;
 }

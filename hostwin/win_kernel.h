@@ -47,6 +47,10 @@ HMODULE GetModuleHandleA(LPCSTR moduleName);
 DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size);
 HMODULE LoadLibraryA(LPCSTR fileName);
 FARPROC GetProcAddress(HMODULE module, LPCSTR procName);
+UINT GetSystemDirectoryA(LPSTR buffer, UINT size);
+#define LOAD_LIBRARY_SEARCH_SYSTEM32 0x00000800
+BOOL SetDefaultDllDirectories(DWORD flags);
+BOOL SetDllDirectoryA(LPCSTR path);
 BOOL GetVersionExA(LPOSVERSIONINFOA info);
 UINT SetErrorMode(UINT mode);
 LANGID GetUserDefaultLangID();

@@ -61,3 +61,5 @@ LRESULT SendMessageA(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
 int GetSystemMetrics(int index);
 BOOL EnumWindows(WNDENUMPROC callback, LPARAM lParam);  // the windows without a parent
 int GetClassNameA(HWND window, LPSTR className, int maxCount);
+BOOL GetCursorPos(LPPOINT point);
+BOOL ScreenToClient(HWND window, LPPOINT point);

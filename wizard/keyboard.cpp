@@ -15,6 +15,8 @@ static_assert(kKeyTab == VK_TAB && kKeyReturn == VK_RETURN && kKeyEscape == VK_E
 
 namespace {
 
+int32_t rememberedFocus = kNoFocus;
+
 struct FocusEntry {
   int32_t id;
   int slot;
@@ -80,5 +82,21 @@ int32_t FocusedControlId() {
 
 void FocusControl(int32_t id) {
   for (const FocusEntry& entry : kFocusTable)
-    if (entry.id == id && controls[entry.slot]) SetFocus(controls[entry.slot]);
+    if (entry.id == id && controls[entry.slot]) {
+      rememberedFocus = id;  // first: SetFocus may activate the window, which restores it
+      SetFocus(controls[entry.slot]);
+    }
+}
+
+void RememberFocus() { rememberedFocus = FocusedControlId(); }
+
+bool RestoreFocus() {
+  for (const FocusEntry& entry : kFocusTable) {
+    HWND control = controls[entry.slot];
+    if (entry.id == rememberedFocus && control && IsWindowEnabled(control) && IsWindowVisible(control)) {
+      SetFocus(control);
+      return true;
+    }
+  }
+  return false;
 }

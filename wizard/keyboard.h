@@ -16,4 +16,12 @@ bool PreTranslateMessage(MSG* message);
 int32_t FocusedControlId();
 
 // SetFocus on the control of that id; ids outside the focus table do nothing.
+// The control is remembered as the one to give the focus back to.
 void FocusControl(int32_t id);
+
+// The main window's activation, as a dialog handles it: deactivated, it remembers
+// the focused control; activated again (Alt+Tab back, a box or the folder picker
+// closed), it gives that control the focus back. False when there is none that
+// can take it, and the system's default (the focus on the window) applies.
+void RememberFocus();
+bool RestoreFocus();

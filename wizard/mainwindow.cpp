@@ -3,6 +3,7 @@
 #include "core/appstate.h"
 #include "wizard/controls.h"
 #include "wizard/folderbrowser.h"
+#include "wizard/keyboard.h"
 #include "wizard/language.h"
 #include "wizard/menuinput.h"
 #include "wizard/menupage.h"
@@ -102,6 +103,15 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       PaintPagePicture();
       return 0;
     }
+    case WM_ACTIVATE:
+      // The focus goes back to the control that had it, as in a dialog; the
+      // default would leave it on the window, where no key reaches a control.
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        RememberFocus();
+      } else if (!HIWORD(wParam) && RestoreFocus()) {
+        return 0;
+      }
+      break;
     case WM_CLOSE:
       // The window stays; the message loop ends and the program exits.
       PostQuitMessage(0);

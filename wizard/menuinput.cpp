@@ -5,21 +5,10 @@
 #include "wizard/menupage.h"
 #include "wizard/pages.h"
 
-namespace {
-
-// The pointer in client coordinates.
-POINT PointerNow() {
-  POINT pointer;
-  GetCursorPos(&pointer);
-  ScreenToClient(mainWindow, &pointer);
-  return pointer;
-}
-
-}  // namespace
-
 void MenuTimerTick() {
-  POINT pointer = PointerNow();
-  switch (MenuTick(pointer.x, pointer.y)) {
+  int32_t x, y;
+  SamplePointer(&x, &y);
+  switch (MenuTick(x, y)) {
     case kTickDrawScreen:
       DrawScreen();
       break;
@@ -33,8 +22,9 @@ void MenuTimerTick() {
 
 bool MenuSetCursor() {
   if (PointerTakesHighlight()) DrawScreen();
-  POINT pointer = PointerNow();
-  switch (MenuCursorAt(pointer.x, pointer.y)) {
+  int32_t x, y;
+  SamplePointer(&x, &y);
+  switch (MenuCursorAt(x, y)) {
     case kCursorHand:
       SetCursor(handCursor);
       return true;

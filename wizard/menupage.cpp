@@ -64,6 +64,18 @@ int32_t ShadowOffsetY(int32_t y) {
                               kScreenHeight);
 }
 
+void SamplePointer(int32_t* x, int32_t* y) {
+  POINT pointer;
+  if (!GetCursorPos(&pointer)) {
+    *x = mouseX;
+    *y = mouseY;
+    return;
+  }
+  ScreenToClient(mainWindow, &pointer);
+  *x = pointer.x;
+  *y = pointer.y;
+}
+
 MenuTickDraw MenuTick(int32_t x, int32_t y) {
   bool moved = x != mouseX || y != mouseY;
   mouseX = x;

@@ -35,6 +35,11 @@ int32_t MenuItemAt(int32_t x, int32_t y);
 int32_t ShadowOffsetX(int32_t x);
 int32_t ShadowOffsetY(int32_t y);
 
+// The pointer in window coordinates, for the next sample. Where the system cannot
+// tell where it is (GetCursorPos fails on a secure desktop or a locked screen) the
+// last sample (mouseX, mouseY) stands.
+void SamplePointer(int32_t* x, int32_t* y);
+
 // One timer tick with the pointer sampled at window (x, y): the next star frame,
 // and new shadow offsets when the pointer has moved (on every page). Tells what
 // to show on the window.

@@ -6,15 +6,12 @@
 #include "engine/install.h"
 #include "engine/uninstall.h"
 #include "wizard/controls.h"
+#include "wizard/keyboard.h"
 #include "wizard/menupage.h"
 #include "wizard/partslist.h"
 #include "wizard/wizardpictures.h"
 
 namespace {
-
-void Focus(int slot) {
-  if (controls[slot]) SetFocus(controls[slot]);
-}
 
 void Disable(int slot) {
   if (controls[slot]) EnableWindow(controls[slot], FALSE);
@@ -69,7 +66,9 @@ void ShowSelectionPage() {
   if (!freshInstall && controls[kDestFieldSlot]) SendMessageA(controls[kDestFieldSlot], EM_SETREADONLY, TRUE, 0);
   MakeControl(kFrameSlot);
   CreateSpaceTexts();
-  Focus(kStartSlot);
+  // In change mode Start stays disabled until the selection changes; a disabled
+  // Start would leave no control focused and Tab without effect.
+  FocusControl(controls[kStartSlot] && IsWindowEnabled(controls[kStartSlot]) ? kStartId : kPartsListId);
   SetCursor(arrowCursor);
 }
 
@@ -85,7 +84,7 @@ void ShowPage(int32_t page) {
       MakeControl(kQuitSlot, 254);
       MakeControl(kCzechButtonSlot);
       MakeControl(kEnglishButtonSlot);
-      Focus(czech == 1 ? kCzechButtonSlot : kEnglishButtonSlot);
+      FocusControl(czech == 1 ? kCzechButtonId : kEnglishButtonId);
       MakeControl(kSeparatorSlot);
       SetCursor(arrowCursor);
       DrawFlags();
@@ -105,7 +104,7 @@ void ShowPage(int32_t page) {
       if (page == 4) Disable(kCancelSlot);
       MakeProgressControls(page);
       MakeControl(kSeparatorSlot);
-      Focus(kCancelSlot);
+      FocusControl(kCancelId);
       SetCursor(arrowCursor);
       if (page == 3)
         RunInstall();
@@ -117,7 +116,7 @@ void ShowPage(int32_t page) {
       DrawScreen();
       MakeControl(kQuitSlot, 254);
       MakeControl(kSeparatorSlot);
-      Focus(kQuitSlot);
+      FocusControl(kQuitId);
       SetCursor(arrowCursor);
       DrawPagePicture(page == 5 ? installDonePicture : uninstallDonePicture);
       break;
@@ -127,7 +126,7 @@ void ShowPage(int32_t page) {
       MakeControl(kStartSlot);
       MakeControl(kQuitSlot, 488);
       MakeControl(kSeparatorSlot);
-      Focus(kStartSlot);
+      FocusControl(kStartId);
       SetCursor(arrowCursor);
       DrawPagePicture(uninstallAskPicture);
       break;

@@ -9,6 +9,7 @@
 
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/appstate.h"
@@ -349,6 +350,33 @@ TEST(MenuPointerTest, TimerTicks) {
     EXPECT_EQ(shadowY, t.shadowY);
     EXPECT_EQ(starFrame, t.frame);
   }
+}
+
+// The pointer is sampled in client coordinates; where the system cannot tell
+// where it is, the last sample stands.
+TEST(MenuPointerTest, ThePointerSample) {
+  HostResetUser();
+  mainWindow = HostCreateWindow("TovanSetupClass", "");
+  HostSetClientOrigin(mainWindow, 208, 167);
+  mouseX = 5;
+  mouseY = 6;
+  struct {
+    const char* what;
+    int screenX, screenY;
+    bool fails;
+    int32_t x, y;
+  } samples[] = {
+      {"over the menu", 512, 367, false, 304, 200},
+      {"GetCursorPos fails", 512, 367, true, 5, 6},
+  };
+  for (const auto& s : samples) {
+    HostSetCursorPos(s.screenX, s.screenY, s.fails);
+    int32_t x = 0, y = 0;
+    SamplePointer(&x, &y);
+    EXPECT_EQ(std::make_pair(x, y), std::make_pair(s.x, s.y)) << s.what;
+  }
+  HostResetUser();
+  mainWindow = nullptr;
 }
 
 TEST(MenuPointerTest, CursorAndTheHighlightTakenBackFromTheKeys) {

@@ -316,6 +316,15 @@ class Probe:
     def make_link(self, path, target, description, workdir):
         return self.call("make-link", path, target, description, workdir)[0] == 0
 
+    def version(self, path):
+        """The version information as the system's version calls read it: (file
+        version, product version), [(language, code page, company, description,
+        file version, product, product version, copyright)], or None."""
+        rc, rows = self.call("version", path)
+        if rc != 0 or not rows or rows[0][0] != "fixed":
+            return None
+        return tuple(rows[0][1:3]), [(r[1], int(r[2])) + tuple(r[3:]) for r in rows[1:] if r[0] == "strings"]
+
     def close(self):
         try:
             self.process.stdin.close()
@@ -786,12 +795,6 @@ class Wizard:
             if selected == (g in wanted):
                 continue
             if keys:
-                if self.focused() is None:
-                    # No control has the focus (in change mode the page gives it to
-                    # Start, which is disabled then): Down puts it into the list.
-                    self.key("Down")
-                    wait_until("the focus in the parts list", lambda: self.focused() == PARTS, 10,
-                               state=self.describe)
                 self.focus(PARTS)
                 for _ in range(12):
                     current = [i.index for i in self.parts() if i.selected]

@@ -26,6 +26,10 @@
 //   winprobe make-link LNK TARGET DESCRIPTION WORKDIR   save a shortcut the shell's way
 //   winprobe read-link LNK               what the shell reads from a shortcut:
 //     link PATH DESCRIPTION WORKDIR ARGUMENTS ICON ICONINDEX HOTKEY SHOWCMD
+//   winprobe version FILE                the version information as the system's
+//                                        version calls read it: a line
+//     fixed FILEVERSION PRODUCTVERSION   (as a.b.c.d), then for each translation
+//     strings LANG CODEPAGE COMPANY DESCRIPTION FILEVERSION PRODUCT PRODUCTVERSION COPYRIGHT
 //   winprobe serve                       read commands from standard input, one per
 //                                        line with tab-separated words, and answer
 //                                        each with its lines and "end RC"
@@ -326,10 +330,42 @@ int ReadLink(const wchar_t* path) {
   return 0;
 }
 
+int VersionInfo(const wchar_t* path) {
+  DWORD ignored = 0;
+  DWORD size = GetFileVersionInfoSizeW(path, &ignored);
+  if (!size) return 1;
+  std::vector<BYTE> data(size);
+  if (!GetFileVersionInfoW(path, 0, size, data.data())) return 1;
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT length = 0;
+  if (!VerQueryValueW(data.data(), L"\\", reinterpret_cast<void**>(&fixed), &length) || !fixed) return 1;
+  printf("fixed\t%lu.%lu.%lu.%lu\t%lu.%lu.%lu.%lu\n", HIWORD(fixed->dwFileVersionMS), LOWORD(fixed->dwFileVersionMS),
+         HIWORD(fixed->dwFileVersionLS), LOWORD(fixed->dwFileVersionLS), HIWORD(fixed->dwProductVersionMS),
+         LOWORD(fixed->dwProductVersionMS), HIWORD(fixed->dwProductVersionLS), LOWORD(fixed->dwProductVersionLS));
+  WORD* translations = nullptr;
+  UINT translationBytes = 0;
+  if (!VerQueryValueW(data.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translations),
+                      &translationBytes))
+    return 1;
+  for (UINT i = 0; i + 1 < translationBytes / sizeof(WORD); i += 2) {
+    printf("strings\t%04x\t%u", translations[i], translations[i + 1]);
+    for (const wchar_t* name : {L"CompanyName", L"FileDescription", L"FileVersion", L"ProductName", L"ProductVersion",
+                                L"LegalCopyright"}) {
+      wchar_t query[128];
+      swprintf(query, 128, L"\\StringFileInfo\\%04x%04x\\%ls", translations[i], translations[i + 1], name);
+      wchar_t* value = nullptr;
+      if (!VerQueryValueW(data.data(), query, reinterpret_cast<void**>(&value), &length) || !value) value = nullptr;
+      PrintField(value ? value : L"");
+    }
+    printf("\n");
+  }
+  return 0;
+}
+
 int Usage() {
   fprintf(stderr,
           "usage: winprobe wait-class|wait-gone|count-class|children|wait-child|click|close-class|create-class|"
-          "windows|controls|listview|make-link|read-link|serve ...\n");
+          "windows|controls|listview|make-link|read-link|version|serve ...\n");
   return 2;
 }
 
@@ -377,6 +413,7 @@ int Run(int argc, wchar_t** argv) {
   if (wcscmp(command, L"listview") == 0) return ListView(ParseWindow(argv[2]));
   if (wcscmp(command, L"make-link") == 0 && argc == 6) return MakeLink(argv[2], argv[3], argv[4], argv[5]);
   if (wcscmp(command, L"read-link") == 0) return ReadLink(argv[2]);
+  if (wcscmp(command, L"version") == 0) return VersionInfo(argv[2]);
   const wchar_t* className = argv[2];
 
   if (wcscmp(command, L"wait-class") == 0 && argc == 4) {

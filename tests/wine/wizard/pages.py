@@ -13,7 +13,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import lib  # noqa: E402
-from lib import (BACK, BROWSE, CANCEL, CZECH, DEST, ENGLISH, GROUP_MB, PAGE_PICTURE, QUIT, START,  # noqa: E402
+from lib import (BACK, BROWSE, CANCEL, CZECH, DEST, ENGLISH, GROUP_MB, PAGE_PICTURE, PARTS, QUIT, START,  # noqa: E402
                  STAR_CELL, drive, mb)
 
 LANG = sys.argv[1] if len(sys.argv) > 1 else "en"
@@ -106,7 +106,8 @@ def fresh_run(suite):
 
 def selection_page(suite, w, fresh, installed=()):
     c, t = suite.checks, suite.t
-    lib.check_controls(suite, w, 2, fresh=fresh, focus=START if fresh else None)
+    # In change mode Start is disabled until the selection changes: the list has the focus.
+    lib.check_controls(suite, w, 2, fresh=fresh, focus=START if fresh else PARTS)
     start = w.control(START)
     c.equal("page 2: Start enabled", start.enabled, fresh)
     items = w.parts()
