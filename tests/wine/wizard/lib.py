@@ -247,6 +247,14 @@ def wait_focus(w, cid, timeout=5):
     return w.focused()
 
 
+def wait_text(w, cid, want, timeout=10):
+    """The control's text once it reads want, or what it reads when the wait runs
+    out: an edit field is asked by a message, which a program still busy closing a
+    dialog answers late, on a loaded machine after the probe has given up."""
+    drive.wait_quietly(lambda: w.control(cid).text == want, timeout)
+    return w.control(cid).text
+
+
 # ---------------------------------------------------------------- pictures
 
 def check_picture(checks, w, what, area, reference, mask=None, tries=10):
