@@ -13,13 +13,17 @@ The program imports only KnownDLLs and loads COMCTL32.DLL by its full path, so
 it starts and builds its selection page, list and images included, on the
 system's common controls; the program that imported COMCTL32.DLL did not start.
 
-Wine 8 cannot show the rest of Windows' rule, so this test stops at the
-selection page and names the markers Wine loads: it resolves the imports of its
+Wine 8 cannot show the rest of Windows' rule: it resolves the imports of its
 own system DLLs (user32 imports version.dll, comdlg32 COMCTL32.DLL) and user32's
 start-up load of uxtheme.dll through the program's folder, where Windows takes a
 KnownDLL's dependencies from the system folder; and its DLLs' delay loads (the
 folder picker's msimg32.dll) ignore SetDefaultDllDirectories, which Windows
-applies to every later load. The host test dllsearch_test shows that rule.
+applies to every later load. So a reference program with the same imports and
+nothing else (helpers/sameimports.cpp) is started first beside its own planted
+copies: the setup program may load no copy beyond those the reference loaded,
+which is what the system DLLs do of their own accord. The test stops at the
+selection page, since Wine's folder picker itself takes a planted copy. The host
+test dllsearch_test shows the whole rule.
 """
 import os
 import shutil
@@ -34,18 +38,36 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import lib  # noqa: E402
 from lib import drive  # noqa: E402
 
-MARKER = os.path.join(lib.BUILD_DIR, "tests", "wine", "helpers", "marker.dll")
+HELPERS = os.path.join(lib.BUILD_DIR, "tests", "wine", "helpers")
+MARKER = os.path.join(HELPERS, "marker.dll")
 
 
 def loaded(folder):
     return sorted(name[:-len(".loaded")].lower() for name in os.listdir(folder) if name.endswith(".loaded"))
 
 
-def planted_dlls(suite):
-    c = suite.checks
-    folder = os.path.dirname(suite.setup_unix)
+def plant(folder):
     for name in PLANTED:
         shutil.copyfile(MARKER, os.path.join(folder, name))
+
+
+def system_loads(suite):
+    """The copies that the system DLLs of the setup program's imports load by
+    themselves, seen beside the reference program."""
+    exe = suite.s.wine.copy_in(os.path.join(HELPERS, "sameimports.exe"), r"C:\Reference\sameimports.exe")
+    folder = os.path.dirname(exe)
+    plant(folder)
+    rc, _ = suite.s.wine.run([exe], timeout=60)
+    suite.checks.equal("the reference program ends", rc, 0)
+    return loaded(folder)
+
+
+def planted_dlls(suite):
+    c = suite.checks
+    baseline = system_loads(suite)
+    print("planted copies that Wine's own DLLs load: %s" % baseline, flush=True)
+    folder = os.path.dirname(suite.setup_unix)
+    plant(folder)
     try:
         w = suite.start()
         w.wait_page(0)
@@ -59,7 +81,8 @@ def planted_dlls(suite):
         w.key("Escape")
         suite.ends(w, "Escape on page 2")
     finally:
-        print("planted copies that Wine's own DLLs loaded: %s" % loaded(folder), flush=True)
+        c.equal("no planted copy loaded beyond the system DLLs' own",
+                [name for name in loaded(folder) if name not in baseline], [])
 
 
 if __name__ == "__main__":
