@@ -45,6 +45,17 @@ void HostSetModuleFileName(const std::string& path);
 // Language and system version reported by the kernel calls.
 void HostSetUserLangID(LANGID lang);
 
+// kernel32 as Windows 95 has it: GetProcAddress finds neither
+// GetDiskFreeSpaceExA nor GetFileAttributesExA.
+void HostSetWindows95Kernel(bool old);
+
+// The clock of GetTickCount: every call returns now and then moves it on by
+// step ms. The default step, 1000, puts every call far from the last one (as
+// on a slow machine); a test of what happens within a few ms sets a small step
+// or 0 and moves the clock itself.
+void HostSetTicks(DWORD now, DWORD step);
+void HostAdvanceTicks(DWORD ms);
+
 // Command lines given to CreateProcessA (programs are not started on the host).
 std::vector<std::string>& HostStartedPrograms();
 

@@ -23,6 +23,9 @@ thread_local DWORD lastError = 0;
 UINT errorMode = 0;
 LANGID userLang = 0x0409;
 std::string moduleFileName = "C:\\Setup\\Setup.exe";
+bool windows95Kernel = false;
+DWORD ticks = 1000000;
+DWORD tickStep = 1000;
 
 std::vector<std::string>& StartedPrograms() {
   static std::vector<std::string> started;
@@ -79,6 +82,15 @@ void HostSetModuleFileName(const std::string& path) { moduleFileName = path; }
 
 void HostSetUserLangID(LANGID lang) { userLang = lang; }
 
+void HostSetWindows95Kernel(bool old) { windows95Kernel = old; }
+
+void HostSetTicks(DWORD now, DWORD step) {
+  ticks = now;
+  tickStep = step;
+}
+
+void HostAdvanceTicks(DWORD ms) { ticks += ms; }
+
 std::vector<std::string>& HostStartedPrograms() { return StartedPrograms(); }
 
 void HostResetKernel() {
@@ -86,6 +98,9 @@ void HostResetKernel() {
   errorMode = 0;
   userLang = 0x0409;
   moduleFileName = "C:\\Setup\\Setup.exe";
+  windows95Kernel = false;
+  ticks = 1000000;
+  tickStep = 1000;
   StartedPrograms().clear();
   HostClearResources();
 }
@@ -112,7 +127,12 @@ BOOL CreateProcessA(LPCSTR, LPSTR commandLine, LPSECURITY_ATTRIBUTES, LPSECURITY
   return TRUE;
 }
 
-HMODULE GetModuleHandleA(LPCSTR name) { return name ? nullptr : kOwnModule; }
+HMODULE GetModuleHandleA(LPCSTR name) {
+  if (!name) return kOwnModule;
+  if (strcasecmp(name, "KERNEL32.DLL") == 0 || strcasecmp(name, "KERNEL32") == 0) return kKernelModule;
+  lastError = 126;
+  return nullptr;
+}
 
 DWORD GetModuleFileNameA(HMODULE, LPSTR fileName, DWORD size) {
   if (moduleFileName.empty() || size == 0) {
@@ -133,8 +153,12 @@ HMODULE LoadLibraryA(LPCSTR fileName) {
 }
 
 FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
-  if (module == kKernelModule && name && std::strcmp(name, "GetDiskFreeSpaceExA") == 0)
-    return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&GetDiskFreeSpaceExA));
+  if (module == kKernelModule && name && !windows95Kernel) {
+    if (std::strcmp(name, "GetDiskFreeSpaceExA") == 0)
+      return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&GetDiskFreeSpaceExA));
+    if (std::strcmp(name, "GetFileAttributesExA") == 0)
+      return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&GetFileAttributesExA));
+  }
   lastError = 127;
   return nullptr;
 }
@@ -161,9 +185,9 @@ void SetLastError(DWORD error) { lastError = error; }
 void Sleep(DWORD milliseconds) { usleep(static_cast<useconds_t>(milliseconds) * 1000); }
 
 DWORD GetTickCount() {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<DWORD>(now.tv_sec * 1000 + now.tv_nsec / 1000000);
+  DWORD now = ticks;
+  ticks += tickStep;
+  return now;
 }
 
 // ---- strings (code page 1250)
