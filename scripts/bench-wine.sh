@@ -37,9 +37,12 @@ nsis_uninstall_lines() {
     sed 's|/|\\|g; s|^\(.*\)$|  RMDir "$INSTDIR\\\1"|'
 }
 
+# The peer installers depend on the tree alone (the manifest less its stub line),
+# not on our program: a new setup program does not make them again.
+tree_sum=$(grep -v '^stub ' "$work/files" | sha256sum | cut -d' ' -f1)
 for kind in zlib lzma; do
   exe=$work/nsis-$kind.exe
-  if [ -f "$exe" ] && [ "$exe" -nt "$work/Setup.exe" ]; then continue; fi
+  if [ -f "$exe" ] && [ "$(cat "$exe.tree" 2>/dev/null)" = "$tree_sum" ]; then continue; fi
   script=$work/nsis-$kind.nsi
   {
     echo 'Unicode true'
@@ -62,6 +65,7 @@ for kind in zlib lzma; do
   echo "bench-wine: makensis $kind ..." >&2
   makensis -V1 "$script" >&2
   mv "$exe.new" "$exe"
+  echo "$tree_sum" >"$exe.tree"
 done
 
 python3 bench/wine_bench.py --work "$work" --rounds "$rounds" --build-dir build/windows \
