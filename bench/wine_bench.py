@@ -21,6 +21,7 @@ hold every file with its size before it counts. The last line:
 each R the median of ours over the median of the peer.
 """
 import argparse
+import json
 import os
 import shutil
 import statistics
@@ -66,6 +67,11 @@ class Bench:
         self.a, self.s = args, session
         self.wine = session.wine
         self.want = expected_tree(os.path.join(args.work, "groups"))
+        # The last file our install run writes (the package's order), and its size.
+        listing = json.loads(subprocess.run([args.pkgtool, "list", args.setup, "--json"], check=True,
+                                            capture_output=True, text=True).stdout)
+        last = [f for g in listing["groups"] for f in g["files"]][-1]
+        self.last_file, self.last_size = OURS + "\\" + last["name"], last["size"]
         self.times = {}
         self.perf = None
         for name, source in (("Setup.exe", args.setup), ("nsis-zlib.exe", args.nsis_zlib),
@@ -121,13 +127,16 @@ class Bench:
     def startup(self):
         return self.wine_process(self.unix(ROOT + r"\floor.exe"))
 
-    def start_to_final_page(self, app, w, name):
-        """Start (page 2 or 7) to page 5 or 6, timed; then Quit."""
+    def start_to_final_page(self, app, w, name, near):
+        """Start (page 2 or 7) to page 5 or 6, timed; then Quit. Until near() holds
+        (the run's last file written or gone) only the host's files are watched:
+        the probe's questions would load the wine server that the run needs."""
         self.sync()
         self.start_perf(name)
         w.press(START)
         started = time.monotonic()
-        w.wait_page("5/6", 1200)
+        drive.wait_until("the run's last file", near, 1200, interval=0.002)
+        drive.wait_until("the final page", lambda: w.page() == "5/6", 120, interval=0.002, state=w.describe)
         seconds = time.monotonic() - started
         self.stop_perf()
         w.press(QUIT)
@@ -143,7 +152,9 @@ class Bench:
         w.menu(MENU_INSTALL)
         w.wait_page(2)
         w.set_destination(OURS)
-        seconds = self.start_to_final_page(app, w, "install-%d" % n)
+        last = self.unix(self.last_file)
+        seconds = self.start_to_final_page(
+            app, w, "install-%d" % n, lambda: os.path.exists(last) and os.path.getsize(last) == self.last_size)
         self.check_tree("our install run", OURS, leave={"uninstal.exe"})
         return seconds
 
@@ -151,7 +162,8 @@ class Bench:
         app = self.s.start(OURS + r"\Uninstal.exe")
         w = drive.Wizard(self.s, app)
         w.wait_page(7)
-        seconds = self.start_to_final_page(app, w, "uninstall-%d" % n)
+        last = self.unix(self.last_file)
+        seconds = self.start_to_final_page(app, w, "uninstall-%d" % n, lambda: not os.path.exists(last))
         # The cleanup program takes Uninstal.exe and the folder once we have ended.
         drive.wait_until("the cleanup program to remove " + OURS, lambda: not os.path.exists(self.unix(OURS)), 60)
         return seconds
@@ -231,6 +243,7 @@ def main():
     p.add_argument("--ours-only", action="store_true", help="only our runs (for profiling), no ratios")
     p.add_argument("--rounds", type=int, default=3)
     p.add_argument("--build-dir", default="build/windows")
+    p.add_argument("--pkgtool", default="build/host/tools/pkgtool")
     p.add_argument("--perf", help="a folder: perf record -a of each of our runs (install-N.data, uninstall-N.data)")
     a = p.parse_args()
     with drive.Session(a.build_dir, locale="C.UTF-8") as s:
