@@ -7,6 +7,7 @@
 #include "core/memory.h"
 #include "core/registry.h"
 #include "core/startup.h"
+#include "engine/pacing.h"
 #include "engine/record.h"
 #include "engine/runs.h"
 #include "engine/runview.h"
@@ -38,7 +39,7 @@ void RemoveInstalledFile(const Text& prefix, const FileEntry& entry) {
   Text path = EntryPath(prefix, entry);
   WIN32_FIND_DATAA found;
   if (!FindFile(path, &found)) return;
-  runView.setFileName(path);
+  ShowFileName(path);
   if (DeleteUnchangedFile(path, found, entry.size)) RemoveEmptiedFolders(path);
 }
 
@@ -69,7 +70,9 @@ void RemoveDeselectedGroups(const Text& prefix) {
 
 // ---- the boxes
 
+// Every box of the run comes with the file-name line naming the file it is about.
 void ShowError(const Text& text, const char* czechCaption, const char* englishCaption) {
+  ShowWaitingFileName();
   MessageBoxA(mainWindow, text.Data(), ChooseCString(czechCaption, englishCaption), MB_ICONERROR | MB_OK);
 }
 
@@ -114,8 +117,15 @@ bool ConfirmBreak() {
                             "Opravdu chcete instalaci přerušit?",
                             "\nif you break installation. You can delete those files by File Explorer.\n\n"
                             "Do you really want to break the installation?");
+  ShowWaitingFileName();
   return MessageBoxA(mainWindow, text.Data(), ChooseCString("Přerušení instalace", "Installation Break"),
                      MB_YESNO | MB_ICONEXCLAMATION) == IDYES;
+}
+
+// The read-error box (Retry / Cancel) naming file; true after Cancel.
+bool AskAfterReadError(const char* file) {
+  ShowWaitingFileName();
+  return ShowReadError(Text::FromCString(file));
 }
 
 // ---- the setup file
@@ -127,8 +137,8 @@ HANDLE OpenSetupFile() {
     HANDLE file = CreateFileA(ownPath.Data(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) return file;
-    if (!ShowReadError(Text::FromCString("TOVAN250.EXE"))) continue;
-    if (ShowReadError(Text::FromCString("SETUP.EXE"))) return INVALID_HANDLE_VALUE;
+    if (!AskAfterReadError("TOVAN250.EXE")) continue;
+    if (AskAfterReadError("SETUP.EXE")) return INVALID_HANDLE_VALUE;
   }
 }
 
@@ -157,7 +167,7 @@ HANDLE CreateInstalledFile(const Text& path) {
     SetFileAttributesA(path.Data(), FILE_ATTRIBUTE_NORMAL);
     file = CreateOutput(path);
   }
-  PumpMessages();
+  PumpWhenDue();
   return file;
 }
 
@@ -174,7 +184,7 @@ bool FillDecoder(StreamDecoder& decoder, HANDLE file, const Text& path) {
   while (AvailableBytes(decoder) == 0) {
     bool wholeStreamRead = decoder.packedLeft <= 0;
     while (!RefillStream(decoder)) {
-      if (ShowReadError(Text::FromCString("TOVANMIN.EXE"))) {
+      if (AskAfterReadError("TOVANMIN.EXE")) {
         DropFile(file, path);
         return false;
       }
@@ -192,7 +202,7 @@ bool FillDecoder(StreamDecoder& decoder, HANDLE file, const Text& path) {
 // close, check. False ends the run on the selection page.
 bool InstallFile(Extraction& run, const FileEntry& entry) {
   Text path = EntryPath(run.prefix, entry);
-  runView.setFileName(path);
+  ShowFileName(path);
   HANDLE file = CreateInstalledFile(path);
   if (file == INVALID_HANDLE_VALUE) {
     ReportCreateError(path);
@@ -228,7 +238,7 @@ bool InstallFile(Extraction& run, const FileEntry& entry) {
     return false;
   }
 
-  PumpMessages();
+  PumpNow();  // every file: a Cancel pressed during it is answered right after it
   if (breakRequested) {
     if (ConfirmBreak()) return false;
     runView.focusCancel();
@@ -239,7 +249,7 @@ bool InstallFile(Extraction& run, const FileEntry& entry) {
 
 bool BeginGroupStream(StreamDecoder& decoder, int32_t position, uint32_t length) {
   while (!BeginStream(decoder, position, static_cast<int32_t>(length)))
-    if (ShowReadError(Text::FromCString("TOVANMIN.EXE"))) return false;
+    if (AskAfterReadError("TOVANMIN.EXE")) return false;
   return true;
 }
 
@@ -282,6 +292,7 @@ void RunInstall() {
     Text installed = ReadRegText(versionKey, Text::FromCString("Path"));
     if (installed.Length() != 0) destFolder = installed;
   }
+  BeginRun();
   Extraction run;
   run.prefix = DestinationPrefix();
   if (!freshInstall) RemoveDeselectedGroups(run.prefix);
@@ -302,7 +313,7 @@ void RunInstall() {
   uint8_t* outBuf = static_cast<uint8_t*>(MemAlloc(kOutBufSize));
   if (freshInstall) {
     WriteUninstallerImage(setupFile, inBuf, run.prefix);
-    PumpMessages();
+    PumpNow();
   }
 
   StreamDecoder& decoder = run.decoder;
@@ -319,6 +330,6 @@ void RunInstall() {
     runView.showPage(2);
     return;
   }
-  runView.setFileName(Text());
+  ClearFileName();
   RecordInstallation();
 }

@@ -1,14 +1,23 @@
 #include "engine/runs.h"
 
 #include "core/appstate.h"
-#include "core/startup.h"
-#include "engine/runview.h"
+#include "engine/pacing.h"
 
 namespace {
 const uint64_t kOneHour = 36000000000ull;  // FILETIME units of 100 ns
 
 uint64_t Ticks(const FILETIME& t) { return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime; }
+
+typedef BOOL(WINAPI* FileAttributesExProc)(LPCSTR name, GET_FILEEX_INFO_LEVELS level, LPVOID data);
+FileAttributesExProc fileAttributesEx = nullptr;
 }  // namespace
+
+void BeginRun() {
+  BeginPacing();
+  // Windows 95 lacks it; there FindFile asks FindFirstFileA.
+  fileAttributesEx = reinterpret_cast<FileAttributesExProc>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("KERNEL32.DLL"), "GetFileAttributesExA")));
+}
 
 Text DestinationPrefix() { return WithBackslash(destFolder); }
 
@@ -47,6 +56,17 @@ bool IsUnchangedFile(const WIN32_FIND_DATAA& found, uint32_t listedSize) {
 }
 
 bool FindFile(const Text& path, WIN32_FIND_DATAA* found) {
+  if (fileAttributesEx) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!fileAttributesEx(path.Data(), GetFileExInfoStandard, &data)) return false;
+    found->dwFileAttributes = data.dwFileAttributes;
+    found->ftCreationTime = data.ftCreationTime;
+    found->ftLastAccessTime = data.ftLastAccessTime;
+    found->ftLastWriteTime = data.ftLastWriteTime;
+    found->nFileSizeHigh = data.nFileSizeHigh;
+    found->nFileSizeLow = data.nFileSizeLow;
+    return true;
+  }
   HANDLE find = FindFirstFileA(path.Data(), found);
   if (find == INVALID_HANDLE_VALUE) return false;
   FindClose(find);
@@ -71,6 +91,6 @@ int32_t ProgressPosition(uint64_t done, uint64_t total) {
 }
 
 void ShowProgress(uint64_t done, uint64_t total) {
-  runView.setProgress(ProgressPosition(done, total));
-  PumpMessages();
+  ShowPosition(ProgressPosition(done, total));
+  PumpWhenDue();
 }

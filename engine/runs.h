@@ -11,6 +11,9 @@
 
 enum { kProgressRange = 128 };
 
+// A run starts: pacing (engine/pacing.h) afresh, and the way FindFile asks.
+void BeginRun();
+
 // destFolder with its backslash (WithBackslash); every installed file's path is
 // this prefix followed by its name in the list.
 Text DestinationPrefix();
@@ -33,7 +36,9 @@ Text EntryPath(const Text& prefix, const FileEntry& entry);
 // since the installation).
 bool IsUnchangedFile(const WIN32_FIND_DATAA& found, uint32_t listedSize);
 
-// The find data of the file at path; false when there is none.
+// The attributes, size and times of the file at path (no name); false when
+// there is none. One GetFileAttributesExA, which reads the file's own entry;
+// FindFirstFileA, where that call is missing (Windows 95), lists the folder.
 bool FindFile(const Text& path, WIN32_FIND_DATAA* found);
 
 // Deletes the found file at path when it is unchanged (IsUnchangedFile), a
@@ -44,5 +49,6 @@ bool DeleteUnchangedFile(const Text& path, const WIN32_FIND_DATAA& found, uint32
 // 64-bit total (the unpacked bytes of a selection may pass 2^31 - 1).
 int32_t ProgressPosition(uint64_t done, uint64_t total);
 
-// Moves the progress bar to done of total and pumps messages.
+// Moves the progress bar to done of total and pumps messages, both paced
+// (engine/pacing.h).
 void ShowProgress(uint64_t done, uint64_t total);

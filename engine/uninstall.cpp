@@ -13,6 +13,7 @@
 void RunUninstall() {
   runView.beginWait();
   breakRequested = 0;
+  BeginRun();
   RemoveInstallationRecord();
   freshInstall = 1;
 

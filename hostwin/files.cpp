@@ -358,6 +358,42 @@ DWORD GetFileAttributesA(LPCSTR fileName) {
   return AttributesOf(st);
 }
 
+// What FindFirstFileA and GetFileAttributesExA tell of the entry at path (lstat'ed).
+static WIN32_FILE_ATTRIBUTE_DATA AttributeDataOf(const std::string& path, const struct stat& st) {
+  WIN32_FILE_ATTRIBUTE_DATA info;
+  info.dwFileAttributes = AttributesOf(st);
+  // A symbolic link to a folder stands for a junction: a folder that is a reparse point.
+  struct stat target;
+  if (S_ISLNK(st.st_mode) && stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode))
+    info.dwFileAttributes = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+  info.ftCreationTime = FromTimespec(st.st_mtim);
+  info.ftLastAccessTime = FromTimespec(st.st_atim);
+  info.ftLastWriteTime = FromTimespec(st.st_mtim);
+  info.nFileSizeHigh = static_cast<DWORD>(static_cast<uint64_t>(st.st_size) >> 32);
+  info.nFileSizeLow = static_cast<DWORD>(st.st_size);
+  return info;
+}
+
+BOOL WINAPI GetFileAttributesExA(LPCSTR fileName, GET_FILEEX_INFO_LEVELS level, LPVOID data) {
+  if (level != GetFileExInfoStandard || !data) {
+    SetLastError(87);  // ERROR_INVALID_PARAMETER
+    return FALSE;
+  }
+  // Wildcards are no names here (FindFirstFileA would match them).
+  std::string path = HostPath(fileName);
+  struct stat st;
+  if (path.find_first_of("*?") != std::string::npos) {
+    SetLastError(123);  // ERROR_INVALID_NAME
+    return FALSE;
+  }
+  if (lstat(path.c_str(), &st) != 0) {
+    SetError(errno);
+    return FALSE;
+  }
+  *static_cast<WIN32_FILE_ATTRIBUTE_DATA*>(data) = AttributeDataOf(path, st);
+  return TRUE;
+}
+
 BOOL SetFileAttributesA(LPCSTR fileName, DWORD attributes) {
   std::string path = HostPath(fileName);
   struct stat st;
@@ -429,16 +465,13 @@ static bool FillFindData(FindObject* find, LPWIN32_FIND_DATAA data) {
     struct stat st;
     if (lstat((find->folder + name).c_str(), &st) != 0) continue;
     std::memset(data, 0, sizeof *data);
-    data->dwFileAttributes = AttributesOf(st);
-    // A symbolic link to a folder stands for a junction: a folder that is a reparse point.
-    struct stat target;
-    if (S_ISLNK(st.st_mode) && stat((find->folder + name).c_str(), &target) == 0 && S_ISDIR(target.st_mode))
-      data->dwFileAttributes = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
-    data->ftCreationTime = FromTimespec(st.st_mtim);
-    data->ftLastAccessTime = FromTimespec(st.st_atim);
-    data->ftLastWriteTime = FromTimespec(st.st_mtim);
-    data->nFileSizeHigh = static_cast<DWORD>(static_cast<uint64_t>(st.st_size) >> 32);
-    data->nFileSizeLow = static_cast<DWORD>(st.st_size);
+    WIN32_FILE_ATTRIBUTE_DATA info = AttributeDataOf(find->folder + name, st);
+    data->dwFileAttributes = info.dwFileAttributes;
+    data->ftCreationTime = info.ftCreationTime;
+    data->ftLastAccessTime = info.ftLastAccessTime;
+    data->ftLastWriteTime = info.ftLastWriteTime;
+    data->nFileSizeHigh = info.nFileSizeHigh;
+    data->nFileSizeLow = info.nFileSizeLow;
     std::strncpy(data->cFileName, name.c_str(), MAX_PATH - 1);
     return true;
   }

@@ -73,6 +73,17 @@ std::vector<HostProcess>& HostStartedPrograms();
 // current folder.
 void HostContinueAsProcess(size_t index);
 
+// kernel32 as Windows 95 has it: GetProcAddress finds neither
+// GetDiskFreeSpaceExA nor GetFileAttributesExA.
+void HostSetWindows95Kernel(bool old);
+
+// The clock of GetTickCount: every call returns now and then moves it on by
+// step ms. The default step, 1000, puts every call far from the last one (as
+// on a slow machine); a test of what happens within a few ms sets a small step
+// or 0 and moves the clock itself.
+void HostSetTicks(DWORD now, DWORD step);
+void HostAdvanceTicks(DWORD ms);
+
 // Windows: a table of fake windows with a text, a parent and a control id.
 HWND HostCreateWindow(const std::string& className, const std::string& text, HWND parent = nullptr,
                       int id = 0);

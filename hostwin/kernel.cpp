@@ -24,6 +24,8 @@ thread_local DWORD lastError = 0;
 UINT errorMode = 0;
 LANGID userLang = 0x0409;
 std::string moduleFileName = "C:\\Setup\\Setup.exe";
+DWORD ticks = 1000000;
+DWORD tickStep = 1000;
 
 // Resources: keyed by id and by type (a number, or an upper-cased name).
 struct ResourceKey {
@@ -70,6 +72,13 @@ void HostSetModuleFileName(const std::string& path) { moduleFileName = path; }
 
 void HostSetUserLangID(LANGID lang) { userLang = lang; }
 
+void HostSetTicks(DWORD now, DWORD step) {
+  ticks = now;
+  tickStep = step;
+}
+
+void HostAdvanceTicks(DWORD ms) { ticks += ms; }
+
 void HostResetKernel() {
   ExitHook() = nullptr;
   errorMode = 0;
@@ -77,6 +86,8 @@ void HostResetKernel() {
   HostSetAnsiCodePage(1250);
   moduleFileName = "C:\\Setup\\Setup.exe";
   HostResetProcesses();
+  ticks = 1000000;
+  tickStep = 1000;
   HostClearResources();
 }
 
@@ -122,9 +133,9 @@ void SetLastError(DWORD error) { lastError = error; }
 void Sleep(DWORD milliseconds) { usleep(static_cast<useconds_t>(milliseconds) * 1000); }
 
 DWORD GetTickCount() {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<DWORD>(now.tv_sec * 1000 + now.tv_nsec / 1000000);
+  DWORD now = ticks;
+  ticks += tickStep;
+  return now;
 }
 
 // ---- strings (the ANSI code page)

@@ -39,6 +39,7 @@ std::vector<Module> modules;  // modules[0] is KERNEL32.DLL, always loaded
 DWORD defaultDirectories = 0;  // SetDefaultDllDirectories; 0: the standard search
 bool currentFolderSearched = true;
 bool noDefaultDllDirectories = false;
+bool windows95Kernel = false;
 
 HMODULE HandleOf(size_t index) {
   return reinterpret_cast<HMODULE>(static_cast<uintptr_t>(0x10000000 + 0x10000 * index));
@@ -126,12 +127,14 @@ std::vector<std::string> HostLoadedModules() {
 }
 
 void HostSetNoDefaultDllDirectories(bool missing) { noDefaultDllDirectories = missing; }
+void HostSetWindows95Kernel(bool old) { windows95Kernel = old; }
 
 void HostResetModules() {
   modules.assign(1, Module{std::string(kSystemFolder) + "\\KERNEL32.DLL", "KERNEL32.DLL", true});
   defaultDirectories = 0;
   currentFolderSearched = true;
   noDefaultDllDirectories = false;
+  windows95Kernel = false;
 }
 
 // ---- modules
@@ -173,7 +176,8 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
   const Module* m = ModuleOf(module);
   std::string wanted = name && (reinterpret_cast<uintptr_t>(name) >> 16) ? name : "";
   if (m && m->system && m->name == "KERNEL32.DLL") {
-    if (wanted == "GetDiskFreeSpaceExA") return Proc(&GetDiskFreeSpaceExA);
+    if (wanted == "GetDiskFreeSpaceExA" && !windows95Kernel) return Proc(&GetDiskFreeSpaceExA);
+    if (wanted == "GetFileAttributesExA" && !windows95Kernel) return Proc(&GetFileAttributesExA);
     if (wanted == "SetDefaultDllDirectories" && !noDefaultDllDirectories) return Proc(&SetDefaultDllDirectories);
     if (wanted == "SetDllDirectoryA") return Proc(&SetDllDirectoryA);
   }

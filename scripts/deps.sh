@@ -1,5 +1,10 @@
 #!/usr/bin/env bash
 # Installs every Debian package the project needs, when it is missing.
+#
+#   scripts/deps.sh [--bench]
+#
+# --bench adds what only the benchmarks need: the peer installer of
+# scripts/bench-wine.sh (nsis). Nothing of it ships or is tested.
 set -euo pipefail
 
 packages=(
@@ -12,6 +17,7 @@ packages=(
   imagemagick fonts-dejavu-core
   xdotool libx11-6 libxfixes3 osslsigncode openssl
 )
+if [ "${1:-}" = "--bench" ]; then packages+=(nsis); fi
 
 need_root() {
   if [ "$(id -u)" -ne 0 ]; then

@@ -19,12 +19,7 @@ scripts/make-realscale.sh "$work"
 work=$(cd "$work" && pwd)
 
 # The tree as the setup program installs it: the nine groups in one folder.
-if [ ! -f "$work/tree.tar" ] || [ "$work/tree.tar" -ot "$work/Setup.exe" ]; then
-  args=()
-  for g in 0 1 2 3 4 5 6 7 8; do args+=(-C "$work/groups/$g" .); done
-  tar -cf "$work/tree.tar.new" "${args[@]}"
-  mv "$work/tree.tar.new" "$work/tree.tar"
-fi
+scripts/realscale-tar.sh "$work"
 
 log=$work/wine-e2e.log
 : >"$log"

@@ -258,8 +258,12 @@ TEST_F(InstallTest, RemovalPassDeletesOnlyUnchangedFiles) {
   files.push_back({0, "KEEP.DAT", SampleBytes(10, 0)});
   for (const Case& c : cases) files.push_back({1, std::string("R\\") + c.name, SampleBytes(1000, 0)});
   BuildSetup();
+  // Found by GetFileAttributesExA, or on Windows 95 by FindFirstFileA: the same rule.
+  for (bool windows95 : {false, true})
   for (bool oneKept : {true, false}) {
     SCOPED_TRACE(oneKept ? "a changed file keeps its folder" : "the emptied folder goes");
+    SCOPED_TRACE(windows95 ? "Windows 95" : "GetFileAttributesExA");
+    HostSetWindows95Kernel(windows95);
     std::filesystem::remove_all(HostOf(kDest));
     Recorded() = RunRecord();
     PlaceInstalled(kDest, {0, 1});

@@ -131,8 +131,12 @@ TEST_F(UninstallTest, MatchingRuleAndTheApplicationsOwnFiles) {
        },
        "Tovan.ini"},
   };
+  // Found by GetFileAttributesExA, or on Windows 95 by FindFirstFileA: the same rule.
+  for (bool windows95 : {false, true})
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    SCOPED_TRACE(windows95 ? "Windows 95" : "GetFileAttributesExA");
+    HostSetWindows95Kernel(windows95);
     std::filesystem::remove_all(HostOf(kDest));
     HostFaults() = HostFileFaults();
     Recorded() = RunRecord();
