@@ -168,14 +168,19 @@ def uninstaller_run(suite):
     lib.check_controls(suite, w, 7, uninstaller=True, focus=START)
     lib.check_picture(c, w, "page 7 of the uninstaller", PAGE_PICTURE, refs.rgb("%s-page7" % LANG))
     w.press(START)
-    # The uninstall run takes a moment (the test package has two thousand files
-    # to delete): its page is read while it works, and Escape and Enter change
-    # nothing then (on page 6 Escape would end the program).
+    # The uninstall run is short (two thousand listed files, none of them there):
+    # the program is held (SIGSTOP) as soon as its page shows, the page is read,
+    # and Escape and Enter are given then, so that it takes them on page 4 when it
+    # goes on and they change nothing (on page 6 Escape would end the program).
     w.wait_page(4)
-    w.key("Escape", "Return")
-    suite.cursors.check(c, "page 4, the pointer where Start was", hand=False, wait=True)
-    lib.check_controls(suite, w, 4, focus=None)
-    suite.screenshot(w, "page4")
+    w.app.pause()
+    try:
+        w.key("Escape", "Return")
+        suite.cursors.check(c, "page 4, the pointer where Start was", hand=False, wait=True)
+        lib.check_controls(suite, w, 4, focus=None)
+        suite.screenshot(w, "page4")
+    finally:
+        w.app.resume()
     w.wait_page(6, timeout=60)
     c("Escape and Enter on page 4: the program goes on", w.app.running())
     suite.cursors.check(c, "page 6", hand=False)
