@@ -32,6 +32,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "tests", "wine"))
 import drive  # noqa: E402
+import pictures  # noqa: E402
 from drive import ENGLISH, MENU_INSTALL, QUIT, START  # noqa: E402
 
 SETUP = r"C:\Setup\Setup.exe"
@@ -127,8 +128,8 @@ class Bench:
     def startup(self):
         return self.wine_process(self.unix(ROOT + r"\floor.exe"))
 
-    def start_to_final_page(self, app, w, name, near):
-        """Start (page 2 or 7) to page 5 or 6, timed; then Quit. Until near() holds
+    def start_to_final_page(self, app, w, name, page, near):
+        """Start (page 2 or 7) to page (5 or 6), timed; then Quit. Until near() holds
         (the run's last file written or gone) only the host's files are watched:
         the probe's questions would load the wine server that the run needs."""
         self.sync()
@@ -136,7 +137,7 @@ class Bench:
         w.press(START)
         started = time.monotonic()
         drive.wait_until("the run's last file", near, 1200, interval=0.002)
-        drive.wait_until("the final page", lambda: w.page() == "5/6", 120, interval=0.002, state=w.describe)
+        drive.wait_until("the final page", lambda: w.page((page,)) == page, 120, interval=0.002, state=w.describe)
         seconds = time.monotonic() - started
         self.stop_perf()
         w.press(QUIT)
@@ -154,7 +155,7 @@ class Bench:
         w.set_destination(OURS)
         last = self.unix(self.last_file)
         seconds = self.start_to_final_page(
-            app, w, "install-%d" % n, lambda: os.path.exists(last) and os.path.getsize(last) == self.last_size)
+            app, w, "install-%d" % n, 5, lambda: os.path.exists(last) and os.path.getsize(last) == self.last_size)
         self.check_tree("our install run", OURS, leave={"uninstal.exe"})
         return seconds
 
@@ -163,7 +164,7 @@ class Bench:
         w = drive.Wizard(self.s, app)
         w.wait_page(7)
         last = self.unix(self.last_file)
-        seconds = self.start_to_final_page(app, w, "uninstall-%d" % n, lambda: not os.path.exists(last))
+        seconds = self.start_to_final_page(app, w, "uninstall-%d" % n, 6, lambda: not os.path.exists(last))
         # The cleanup program takes Uninstal.exe and the folder once we have ended.
         drive.wait_until("the cleanup program to remove " + OURS, lambda: not os.path.exists(self.unix(OURS)), 60)
         return seconds
@@ -246,7 +247,9 @@ def main():
     p.add_argument("--pkgtool", default="build/host/tools/pkgtool")
     p.add_argument("--perf", help="a folder: perf record -a of each of our runs (install-N.data, uninstall-N.data)")
     a = p.parse_args()
-    with drive.Session(a.build_dir, locale="C.UTF-8") as s:
+    # Pages 1, 5 and 6 are told by their pictures, as the host build composes them.
+    refs = pictures.References(pictures.tool_beside(a.pkgtool))
+    with drive.Session(a.build_dir, locale="C.UTF-8", pictures=refs) as s:
         b = Bench(a, s)
         for n in range(a.rounds):
             (b.ours_only if a.ours_only else b.round)(n)
