@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -54,7 +55,8 @@ double Median(std::vector<double> values) {
   return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// Runs a program and waits; its peak resident memory in KB.
+// Runs a program and waits; its peak resident memory in KB as the system counts
+// it for the process, which includes this program's pages at the fork.
 long RunProgram(const std::vector<std::string>& args) {
   pid_t child = fork();
   if (child < 0) Fail("fork");
@@ -108,11 +110,24 @@ void Uninstall(const std::string& name) {
   RunUninstall();
 }
 
-// The child of the memory measure: one install run and nothing else.
-int ChildInstall(const std::string& setup, const std::string& work) {
+// The peak resident memory of this process's own image in KB (VmHWM), 0 when
+// unknown. rusage's figure would also count the pages of the parent at the fork,
+// which grow with the rounds run before (the host's journals keep every change).
+long OwnPeakKB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.compare(0, 6, "VmHWM:") == 0) return std::atol(line.c_str() + 6);
+  return 0;
+}
+
+// The child of the memory measure: one install run and nothing else; its peak
+// goes to the file peakFile.
+int ChildInstall(const std::string& setup, const std::string& work, const std::string& peakFile) {
   StartProgramState(work);
   ReadSetup(setup);
   Install("memory");
+  std::ofstream(peakFile) << OwnPeakKB() << "\n";
   return 0;
 }
 
@@ -150,15 +165,20 @@ double Timed(Step step) {
 
 long PeakMemory(const std::string& self, const std::string& setup, const std::string& work) {
   fs::remove_all(work + "/memory");
-  long kb = RunProgram({self, "--child-install", setup, work});
+  std::string peakFile = work + "/memory-peak";
+  RunProgram({self, "--child-install", setup, work, peakFile});
   fs::remove_all(work + "/memory");
+  long kb = 0;
+  std::ifstream(peakFile) >> kb;
+  fs::remove(peakFile);
+  if (kb <= 0) Fail("the install run's peak memory could not be read");
   return kb;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 4 && std::string(argv[1]) == "--child-install") return ChildInstall(argv[2], argv[3]);
+  if (argc == 5 && std::string(argv[1]) == "--child-install") return ChildInstall(argv[2], argv[3], argv[4]);
   Options o = Parse(argc, argv);
   fs::remove_all(o.work);
   fs::create_directories(o.work);
