@@ -39,7 +39,7 @@ void RemoveInstalledFile(const Text& prefix, const FileEntry& entry) {
   Text path = EntryPath(prefix, entry);
   WIN32_FIND_DATAA found;
   if (!FindFile(path, &found)) return;
-  ShowFileName(path);
+  ShowFileName(path, 0);  // a deletion takes no longer for a large file
   if (DeleteUnchangedFile(path, found, entry.size)) RemoveEmptiedFolders(path);
 }
 
@@ -202,7 +202,7 @@ bool FillDecoder(StreamDecoder& decoder, HANDLE file, const Text& path) {
 // close, check. False ends the run on the selection page.
 bool InstallFile(Extraction& run, const FileEntry& entry) {
   Text path = EntryPath(run.prefix, entry);
-  ShowFileName(path);
+  ShowFileName(path, entry.size);
   HANDLE file = CreateInstalledFile(path);
   if (file == INVALID_HANDLE_VALUE) {
     ReportCreateError(path);

@@ -36,9 +36,9 @@ void BeginPacing() {
   waitingName = Text();
 }
 
-void ShowFileName(const Text& path) {
+void ShowFileName(const Text& path, uint32_t size) {
   DWORD now = GetTickCount();
-  if (Due(now, pace.nameShown, kNameInterval)) {
+  if (size >= kNamedAtOnce || Due(now, pace.nameShown, kNameInterval)) {
     PutName(path, now);
     return;
   }

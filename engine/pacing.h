@@ -3,7 +3,7 @@
 // than writing a small file, a pump is a round trip to the window system even
 // when nothing waits, and a person sees no more than about 30 changes a second.
 // So the line takes a new name at most every kNameInterval, always the latest,
-// and always before a box shows; the progress bar is sent only a position it
+// at once for a large file, and always before a box shows; the progress bar is sent only a position it
 // does not have; within a file the pumps are spaced by kPumpInterval. A run
 // still pumps after every completed file, before it reads breakRequested.
 #pragma once
@@ -13,16 +13,19 @@
 #include "core/text.h"
 
 enum {
-  kNameInterval = 33,  // ms between two names on the file-name line
-  kPumpInterval = 15,  // ms between two pumps within a file
+  kNameInterval = 33,          // ms between two names on the file-name line
+  kPumpInterval = 15,          // ms between two pumps within a file
+  kNamedAtOnce = 256 * 1024,   // a file of this size or more is named at once
 };
 
 // A run (or a pass of one) starts: the next name, position and pump go at once.
 void BeginPacing();
 
 // The file-name line: shows path now when the line last changed kNameInterval
-// ago or more; otherwise path waits, replacing a name that was waiting.
-void ShowFileName(const Text& path);
+// ago or more, or when the file has kNamedAtOnce bytes or more (it is written
+// long enough to be read, and a person looking then sees its own name);
+// otherwise path waits, replacing a name that was waiting.
+void ShowFileName(const Text& path, uint32_t size);
 
 // A waiting name goes on the line now: before a box, so that the line names the
 // file the box is about.

@@ -68,6 +68,21 @@ TEST_F(PacingTest, FileNameLineTakesTheLatestNameAtMostEvery33Ms) {
   }
 }
 
+// A file of 256 KB or more is named at once, whenever the line last changed:
+// it is written long enough to be read, and one byte less is not.
+TEST_F(PacingTest, LargeFileIsNamedAtOnce) {
+  const size_t sizes[] = {500, 500, 256 * 1024, 500, 256 * 1024 - 1, 500, 300000};
+  files.clear();
+  for (size_t i = 0; i < std::size(sizes); i++)
+    files.push_back({1, "F\\FILE" + std::to_string(i) + ".DAT", SampleBytes(sizes[i], static_cast<int>(i))});
+  BuildSetup();
+  Select({1});
+  ClockMovesWithPumps(0);
+  RunInstall();
+  ASSERT_EQ(Recorded().pages, std::vector<int>{5});
+  EXPECT_EQ(Recorded().fileNames, (std::vector<std::string>{FilePath(0), FilePath(2), FilePath(6), ""}));
+}
+
 // A Cancel pressed while a file is written (the pumps within it waiting for
 // time to pass) is seen at the pump after that file: the question comes right
 // after it, with the line naming it, although its name was still waiting.
