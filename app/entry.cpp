@@ -110,9 +110,7 @@ extern "C" void WINAPI SetupEntry() {
   if ((version.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS && LOWORD(version.dwBuildNumber) > 1000) ||
       version.dwPlatformId == VER_PLATFORM_WIN32_NT) {
     HMODULE kernel = LoadLibraryA("KERNEL32.DLL");
-    if (kernel)
-      diskFreeSpaceEx = reinterpret_cast<DiskFreeSpaceExProc>(
-          reinterpret_cast<void*>(GetProcAddress(kernel, "GetDiskFreeSpaceExA")));
+    if (kernel) diskFreeSpaceEx = ProcAddress<DiskFreeSpaceExProc>(kernel, "GetDiskFreeSpaceExA");
   }
 
   // 6. The shared empty picture's pixels. 7. Global texts.

@@ -5,20 +5,15 @@ namespace {
 typedef BOOL(WINAPI* SetDefaultDllDirectoriesProc)(DWORD flags);
 typedef BOOL(WINAPI* SetDllDirectoryProc)(LPCSTR path);
 
-// GetProcAddress gives a generic pointer; every caller knows the real type.
-template <typename Proc>
-Proc Lookup(HMODULE module, const char* name) {
-  return reinterpret_cast<Proc>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
-
 }  // namespace
 
 void RestrictDllSearch() {
   HMODULE kernel = GetModuleHandleA("KERNEL32.DLL");
   if (!kernel) return;
-  SetDefaultDllDirectoriesProc setDefault = Lookup<SetDefaultDllDirectoriesProc>(kernel, "SetDefaultDllDirectories");
+  SetDefaultDllDirectoriesProc setDefault =
+      ProcAddress<SetDefaultDllDirectoriesProc>(kernel, "SetDefaultDllDirectories");
   if (setDefault && setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32)) return;
-  SetDllDirectoryProc setDirectory = Lookup<SetDllDirectoryProc>(kernel, "SetDllDirectoryA");
+  SetDllDirectoryProc setDirectory = ProcAddress<SetDllDirectoryProc>(kernel, "SetDllDirectoryA");
   if (setDirectory) setDirectory("");
 }
 
@@ -30,7 +25,7 @@ bool LoadCommonControls(CommonControls* controls) {
   for (UINT i = 0; i < sizeof kName; i++) path[length + i] = kName[i];
   HMODULE module = LoadLibraryA(path);
   if (!module) return false;
-  controls->initCommonControls = Lookup<InitCommonControlsProc>(module, "InitCommonControls");
-  controls->imageListLoadImage = Lookup<ImageListLoadImageProc>(module, "ImageList_LoadImageA");
+  controls->initCommonControls = ProcAddress<InitCommonControlsProc>(module, "InitCommonControls");
+  controls->imageListLoadImage = ProcAddress<ImageListLoadImageProc>(module, "ImageList_LoadImageA");
   return controls->initCommonControls && controls->imageListLoadImage;
 }

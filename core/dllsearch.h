@@ -8,6 +8,13 @@
 
 #include "core/platform.h"
 
+// A function of module by name, as the type the caller knows it by; null when
+// the module lacks it (GetProcAddress gives a generic pointer).
+template <typename Proc>
+Proc ProcAddress(HMODULE module, const char* name) {
+  return reinterpret_cast<Proc>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
 // Start-up's very first step: later loads by name, the system DLLs' own
 // included, search the system folder only (SetDefaultDllDirectories). Systems
 // without that call at least lose the current folder from the search

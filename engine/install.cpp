@@ -37,7 +37,7 @@ void RemoveEmptiedFolders(const Text& path) {
 
 void RemoveInstalledFile(const Text& prefix, const FileEntry& entry) {
   Text path = EntryPath(prefix, entry);
-  WIN32_FIND_DATAA found;
+  WIN32_FILE_ATTRIBUTE_DATA found;
   if (!FindFile(path, &found)) return;
   ShowFileName(path, 0);  // a deletion takes no longer for a large file
   if (DeleteUnchangedFile(path, found, entry.size)) RemoveEmptiedFolders(path);

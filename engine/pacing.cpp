@@ -9,11 +9,10 @@ namespace {
 struct Pace {
   DWORD nameShown;  // GetTickCount when the line last changed
   DWORD pumped;     // ... and of the last pump
-  bool nameWaits;
   int32_t position;  // last position sent, -1: none yet
 };
 Pace pace;
-Text waitingName;
+Text waitingName;  // the name the line is still to show; empty: none (a path never is)
 
 // Unsigned difference: right across the wrap of the tick count after 49.7 days.
 bool Due(DWORD now, DWORD since, DWORD interval) { return now - since >= interval; }
@@ -21,7 +20,6 @@ bool Due(DWORD now, DWORD since, DWORD interval) { return now - since >= interva
 void PutName(const Text& path, DWORD now) {
   runView.setFileName(path);
   pace.nameShown = now;
-  pace.nameWaits = false;
   waitingName = Text();
 }
 
@@ -31,7 +29,6 @@ void BeginPacing() {
   DWORD now = GetTickCount();
   pace.nameShown = now - kNameInterval;
   pace.pumped = now - kPumpInterval;
-  pace.nameWaits = false;
   pace.position = -1;
   waitingName = Text();
 }
@@ -43,11 +40,10 @@ void ShowFileName(const Text& path, uint32_t size) {
     return;
   }
   waitingName = path;
-  pace.nameWaits = true;
 }
 
 void ShowWaitingFileName() {
-  if (pace.nameWaits) PutName(waitingName, GetTickCount());
+  if (waitingName.Length() != 0) PutName(waitingName, GetTickCount());
 }
 
 void ClearFileName() { PutName(Text(), GetTickCount()); }
@@ -60,7 +56,7 @@ void ShowPosition(int32_t position) {
 
 void PumpWhenDue() {
   DWORD now = GetTickCount();
-  if (pace.nameWaits && Due(now, pace.nameShown, kNameInterval)) PutName(waitingName, now);
+  if (waitingName.Length() != 0 && Due(now, pace.nameShown, kNameInterval)) PutName(waitingName, now);
   if (Due(now, pace.pumped, kPumpInterval)) PumpNow();
 }
 

@@ -32,8 +32,6 @@ bool KeyExists(const Text& keyPath) {
   return true;
 }
 
-bool UninstallListExists() { return KeyExists(uninstallListKey); }
-
 // KB of the groups whose flag is set, as the parts list counts them (each file
 // rounded up to 16 KB).
 uint32_t GroupsKB(uint8_t GroupEntry::*flag) {
@@ -119,7 +117,7 @@ void RecordInstallation() {
 
   // A change of selection keeps what the first installation recorded, but for the size.
   if (freshInstall) {
-    if (UninstallListExists()) WriteUninstallEntry();
+    if (KeyExists(uninstallListKey)) WriteUninstallEntry();
 
     Text userFolder = UserFolder();
     CreateFolderPath(userFolder);
@@ -161,7 +159,7 @@ void RemoveInstallationRecord() {
   RegDeleteKeyA(HKEY_LOCAL_MACHINE, versionKey.Data());
   RemoveValue(productKey, T("LastPath"));
 
-  if (UninstallListExists()) {
+  if (KeyExists(uninstallListKey)) {
     WriteRegText(uninstallEntryKey, T("DisplayName"), Text());
     WriteRegText(uninstallEntryKey, T("UninstallString"), Text());
     DeleteRegValue(uninstallEntryKey, T("DisplayName"));

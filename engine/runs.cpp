@@ -1,6 +1,7 @@
 #include "engine/runs.h"
 
 #include "core/appstate.h"
+#include "core/dllsearch.h"
 #include "engine/pacing.h"
 
 namespace {
@@ -15,8 +16,7 @@ FileAttributesExProc fileAttributesEx = nullptr;
 void BeginRun() {
   BeginPacing();
   // Windows 95 lacks it; there FindFile asks FindFirstFileA.
-  fileAttributesEx = reinterpret_cast<FileAttributesExProc>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("KERNEL32.DLL"), "GetFileAttributesExA")));
+  fileAttributesEx = ProcAddress<FileAttributesExProc>(GetModuleHandleA("KERNEL32.DLL"), "GetFileAttributesExA");
 }
 
 Text DestinationPrefix() { return WithBackslash(destFolder); }
@@ -46,7 +46,7 @@ Text EntryPath(const Text& prefix, const FileEntry& entry) {
   return prefix + Text::FromCStringN(entry.name, entry.nameLength);
 }
 
-bool IsUnchangedFile(const WIN32_FIND_DATAA& found, uint32_t listedSize) {
+bool IsUnchangedFile(const WIN32_FILE_ATTRIBUTE_DATA& found, uint32_t listedSize) {
   if (found.nFileSizeLow != listedSize) return false;
   FILETIME local;
   if (!FileTimeToLocalFileTime(&found.ftLastWriteTime, &local)) return false;
@@ -55,25 +55,22 @@ bool IsUnchangedFile(const WIN32_FIND_DATAA& found, uint32_t listedSize) {
   return build == t || build == t + kOneHour || build == t - kOneHour;
 }
 
-bool FindFile(const Text& path, WIN32_FIND_DATAA* found) {
-  if (fileAttributesEx) {
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!fileAttributesEx(path.Data(), GetFileExInfoStandard, &data)) return false;
-    found->dwFileAttributes = data.dwFileAttributes;
-    found->ftCreationTime = data.ftCreationTime;
-    found->ftLastAccessTime = data.ftLastAccessTime;
-    found->ftLastWriteTime = data.ftLastWriteTime;
-    found->nFileSizeHigh = data.nFileSizeHigh;
-    found->nFileSizeLow = data.nFileSizeLow;
-    return true;
-  }
-  HANDLE find = FindFirstFileA(path.Data(), found);
+bool FindFile(const Text& path, WIN32_FILE_ATTRIBUTE_DATA* found) {
+  if (fileAttributesEx) return fileAttributesEx(path.Data(), GetFileExInfoStandard, found) != 0;
+  WIN32_FIND_DATAA data;
+  HANDLE find = FindFirstFileA(path.Data(), &data);
   if (find == INVALID_HANDLE_VALUE) return false;
   FindClose(find);
+  found->dwFileAttributes = data.dwFileAttributes;
+  found->ftCreationTime = data.ftCreationTime;
+  found->ftLastAccessTime = data.ftLastAccessTime;
+  found->ftLastWriteTime = data.ftLastWriteTime;
+  found->nFileSizeHigh = data.nFileSizeHigh;
+  found->nFileSizeLow = data.nFileSizeLow;
   return true;
 }
 
-bool DeleteUnchangedFile(const Text& path, const WIN32_FIND_DATAA& found, uint32_t listedSize) {
+bool DeleteUnchangedFile(const Text& path, const WIN32_FILE_ATTRIBUTE_DATA& found, uint32_t listedSize) {
   if (!IsUnchangedFile(found, listedSize)) return false;
   if (found.dwFileAttributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesA(path.Data(), FILE_ATTRIBUTE_NORMAL);
   return DeleteFileA(path.Data()) != 0;

@@ -34,16 +34,16 @@ Text EntryPath(const Text& prefix, const FileEntry& entry);
 // the listed size and its last-write time in local time is the package build
 // time, or exactly one hour off either way (a change of daylight saving time
 // since the installation).
-bool IsUnchangedFile(const WIN32_FIND_DATAA& found, uint32_t listedSize);
+bool IsUnchangedFile(const WIN32_FILE_ATTRIBUTE_DATA& found, uint32_t listedSize);
 
-// The attributes, size and times of the file at path (no name); false when
-// there is none. One GetFileAttributesExA, which reads the file's own entry;
+// The attributes, size and times of the file at path; false when there is
+// none. One GetFileAttributesExA, which reads the file's own entry;
 // FindFirstFileA, where that call is missing (Windows 95), lists the folder.
-bool FindFile(const Text& path, WIN32_FIND_DATAA* found);
+bool FindFile(const Text& path, WIN32_FILE_ATTRIBUTE_DATA* found);
 
 // Deletes the found file at path when it is unchanged (IsUnchangedFile), a
 // read-only attribute cleared first; true when it is gone.
-bool DeleteUnchangedFile(const Text& path, const WIN32_FIND_DATAA& found, uint32_t listedSize);
+bool DeleteUnchangedFile(const Text& path, const WIN32_FILE_ATTRIBUTE_DATA& found, uint32_t listedSize);
 
 // done * 128 / total rounded to the nearest, halves up, as MulDiv rounds; any
 // 64-bit total (the unpacked bytes of a selection may pass 2^31 - 1).

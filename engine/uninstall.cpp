@@ -26,7 +26,7 @@ void RunUninstall() {
     FileEntry entry;
     while (NextEntry(walk, &entry)) {
       Text path = EntryPath(prefix, entry);
-      WIN32_FIND_DATAA found;
+      WIN32_FILE_ATTRIBUTE_DATA found;
       if (FindFile(path, &found)) DeleteUnchangedFile(path, found, entry.size);
       ShowProgress(++done, total);
     }
@@ -69,7 +69,7 @@ bool SameBytes(const char* a, const char* b, int n) {
 
 // A plain folder: a junction is the user's link to somewhere else.
 bool IsPlainFolder(const Text& path) {
-  WIN32_FIND_DATAA found;
+  WIN32_FILE_ATTRIBUTE_DATA found;
   return FindFile(path, &found) && (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
          !(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
