@@ -34,6 +34,7 @@ GroupEntry englishGroups[kGroupCount] = {
 
 GroupEntry* currentGroups = englishGroups;
 int32_t breakRequested = 0;
+int32_t allUsers = 0;
 
 HINSTANCE instance = nullptr;
 HWND mainWindow = nullptr;

@@ -31,6 +31,9 @@ extern GroupEntry czechGroups[kGroupCount];
 extern GroupEntry englishGroups[kGroupCount];
 extern GroupEntry* currentGroups;
 extern int32_t breakRequested;
+// Shortcuts and the user folder go to the all-users (common) shell folders of
+// HKEY_LOCAL_MACHINE instead of the current user's.
+extern int32_t allUsers;
 
 // System and window resources
 extern HINSTANCE instance;

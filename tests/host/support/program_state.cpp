@@ -34,6 +34,7 @@ void ResetProgramState() {
   ResetGroups(englishGroups);
   currentGroups = englishGroups;
   breakRequested = 0;
+  allUsers = 0;
   mainWindow = nullptr;
   palette = nullptr;
   currentPage = 0;
