@@ -29,6 +29,7 @@ char currentDrive = 0;
 std::string tempPath = "/tmp/";
 HostFileFaults faults;
 std::set<char> fatDrives;
+std::vector<HostMoveAtRestart> movesAtRestart;
 
 // 100 ns ticks between 1601-01-01 and 1970-01-01.
 const int64_t kUnixEpoch = 116444736000000000LL;
@@ -40,6 +41,11 @@ struct FileObject : HostObject {
   int fd = -1;
   std::string path;
   char drive = 0;  // upper-case drive letter of the Windows path, 0 when none
+  // What the handle may do and what it lets others do, and the file it is on.
+  DWORD access = 0;
+  DWORD share = 0;
+  dev_t device = 0;
+  ino_t inode = 0;
   FileObject() { openFiles.insert(this); }
   ~FileObject() override {
     if (fd >= 0) close(fd);
@@ -103,6 +109,28 @@ DWORD AttributesOf(const struct stat& st) {
 bool Fail(int& counter) {
   if (counter <= 0) return false;
   return --counter == 0;
+}
+
+// Sharing modes as Windows applies them between the handles of one file: an
+// open is refused (ERROR_SHARING_VIOLATION) when it asks for what an open
+// handle does not share, or does not share what an open handle already does.
+// Deleting and renaming ask for DELETE and share everything.
+const DWORD kDeleteAccess = 0x00010000;
+
+bool Conflicts(DWORD access, DWORD share, DWORD otherAccess, DWORD otherShare) {
+  auto denies = [](DWORD wants, DWORD shares) {
+    return ((wants & GENERIC_READ) && !(shares & FILE_SHARE_READ)) ||
+           ((wants & GENERIC_WRITE) && !(shares & FILE_SHARE_WRITE)) ||
+           ((wants & kDeleteAccess) && !(shares & FILE_SHARE_DELETE));
+  };
+  return denies(access, otherShare) || denies(otherAccess, share);
+}
+
+bool SharingAllows(const struct stat& st, DWORD access, DWORD share) {
+  for (FileObject* file : openFiles)
+    if (file->device == st.st_dev && file->inode == st.st_ino && Conflicts(access, share, file->access, file->share))
+      return false;
+  return true;
 }
 
 }  // namespace
@@ -176,9 +204,12 @@ void HostResetFiles() {
   faults = HostFileFaults();
   HostChangeJournal().clear();
   fatDrives.clear();
+  movesAtRestart.clear();
 }
 
-HANDLE CreateFileA(LPCSTR fileName, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWORD disposition, DWORD,
+std::vector<HostMoveAtRestart>& HostMovesAtRestart() { return movesAtRestart; }
+
+HANDLE CreateFileA(LPCSTR fileName, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES, DWORD disposition, DWORD,
                    HANDLE) {
   if (Fail(faults.failCreate)) {
     SetLastError(5);
@@ -196,8 +227,15 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, 
     case TRUNCATE_EXISTING: flags |= O_TRUNC; break;
     default: break;
   }
+  // CREATE_NEW takes nothing that stands at the name: no file, no link, not
+  // even one that leads nowhere.
   struct stat st;
-  if (stat(path.c_str(), &st) == 0) {
+  if (disposition == CREATE_NEW && lstat(path.c_str(), &st) == 0) {
+    SetLastError(80);  // ERROR_FILE_EXISTS
+    return INVALID_HANDLE_VALUE;
+  }
+  bool existed = stat(path.c_str(), &st) == 0;
+  if (existed) {
     if (S_ISDIR(st.st_mode)) {
       SetLastError(5);
       return INVALID_HANDLE_VALUE;
@@ -207,7 +245,7 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, 
       SetLastError(5);
       return INVALID_HANDLE_VALUE;
     }
-    if ((access & GENERIC_WRITE) && faults.lockedPath == path) {
+    if (((access & GENERIC_WRITE) && faults.lockedPath == path) || !SharingAllows(st, access, share)) {
       SetLastError(32);  // ERROR_SHARING_VIOLATION
       return INVALID_HANDLE_VALUE;
     }
@@ -217,12 +255,18 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, 
     SetError(errno);
     return INVALID_HANDLE_VALUE;
   }
+  fstat(fd, &st);
   auto* file = new FileObject;
   file->fd = fd;
   file->path = path;
   file->drive = DriveOf(fileName);
+  file->access = access;
+  file->share = share;
+  file->device = st.st_dev;
+  file->inode = st.st_ino;
   HostRegisterObject(file);
-  SetLastError(0);
+  // As on Windows: CREATE_ALWAYS and OPEN_ALWAYS tell that the file was there.
+  SetLastError(existed && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS) ? 183 : 0);
   return HostHandle(file);
 }
 
@@ -349,29 +393,34 @@ BOOL FileTimeToLocalFileTime(const FILETIME* utc, LPFILETIME local) {
   return TRUE;
 }
 
-DWORD GetFileAttributesA(LPCSTR fileName) {
-  struct stat st;
-  if (stat(HostPath(fileName).c_str(), &st) != 0) {
-    SetError(errno);
-    return INVALID_FILE_ATTRIBUTES;
-  }
-  return AttributesOf(st);
-}
-
 // What FindFirstFileA and GetFileAttributesExA tell of the entry at path (lstat'ed).
+// A symbolic link is a reparse point, as Windows reports it without following it;
+// one to a folder stands for a junction.
 static WIN32_FILE_ATTRIBUTE_DATA AttributeDataOf(const std::string& path, const struct stat& st) {
   WIN32_FILE_ATTRIBUTE_DATA info;
   info.dwFileAttributes = AttributesOf(st);
-  // A symbolic link to a folder stands for a junction: a folder that is a reparse point.
   struct stat target;
-  if (S_ISLNK(st.st_mode) && stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode))
-    info.dwFileAttributes = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+  if (S_ISLNK(st.st_mode))
+    info.dwFileAttributes = FILE_ATTRIBUTE_REPARSE_POINT | (stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode)
+                                                                ? FILE_ATTRIBUTE_DIRECTORY
+                                                                : FILE_ATTRIBUTE_ARCHIVE);
   info.ftCreationTime = FromTimespec(st.st_mtim);
   info.ftLastAccessTime = FromTimespec(st.st_atim);
   info.ftLastWriteTime = FromTimespec(st.st_mtim);
   info.nFileSizeHigh = static_cast<DWORD>(static_cast<uint64_t>(st.st_size) >> 32);
   info.nFileSizeLow = static_cast<DWORD>(st.st_size);
   return info;
+}
+
+// The attributes of the entry itself: a link's, not its target's.
+DWORD GetFileAttributesA(LPCSTR fileName) {
+  std::string path = HostPath(fileName);
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) {
+    SetError(errno);
+    return INVALID_FILE_ATTRIBUTES;
+  }
+  return AttributeDataOf(path, st).dwFileAttributes;
 }
 
 BOOL WINAPI GetFileAttributesExA(LPCSTR fileName, GET_FILEEX_INFO_LEVELS level, LPVOID data) {
@@ -417,9 +466,14 @@ BOOL DeleteFileA(LPCSTR fileName) {
     SetError(errno);
     return FALSE;
   }
-  // As on Windows: folders and read-only files are not deleted.
+  // As on Windows: folders and read-only files are not deleted, nor a file that
+  // an open handle keeps from being deleted.
   if (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR) || faults.lockedPath == path) {
     SetLastError(5);
+    return FALSE;
+  }
+  if (!SharingAllows(st, kDeleteAccess, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE)) {
+    SetLastError(32);  // ERROR_SHARING_VIOLATION
     return FALSE;
   }
   if (unlink(path.c_str()) != 0) {
@@ -429,6 +483,53 @@ BOOL DeleteFileA(LPCSTR fileName) {
   HostChangeJournal().push_back(std::string("delete file ") + fileName);
   return TRUE;
 }
+
+// A rename asks for DELETE on the file; an existing target is replaced only when
+// asked for. A move that waits for the restart is recorded (HostMovesAtRestart);
+// Windows 95 does not have it.
+BOOL MoveFileExA(LPCSTR existingName, LPCSTR newName, DWORD flags) {
+  if (flags & MOVEFILE_DELAY_UNTIL_REBOOT) {
+    if (HostIsWindows95Kernel()) {
+      SetLastError(120);  // ERROR_CALL_NOT_IMPLEMENTED
+      return FALSE;
+    }
+    movesAtRestart.push_back({existingName ? existingName : "", newName ? newName : ""});
+    return TRUE;
+  }
+  std::string from = HostPath(existingName), to = HostPath(newName);
+  struct stat st, target;
+  if (lstat(from.c_str(), &st) != 0) {
+    SetError(errno);
+    return FALSE;
+  }
+  if (faults.lockedPath == from ||
+      !SharingAllows(st, kDeleteAccess, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE)) {
+    SetLastError(32);  // ERROR_SHARING_VIOLATION
+    return FALSE;
+  }
+  if (lstat(to.c_str(), &target) == 0) {
+    if (!(flags & MOVEFILE_REPLACE_EXISTING) || S_ISDIR(target.st_mode) || S_ISDIR(st.st_mode)) {
+      SetLastError(183);  // ERROR_ALREADY_EXISTS
+      return FALSE;
+    }
+    if (!(target.st_mode & S_IWUSR) || faults.lockedPath == to) {
+      SetLastError(5);
+      return FALSE;
+    }
+    if (!SharingAllows(target, kDeleteAccess, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE)) {
+      SetLastError(32);
+      return FALSE;
+    }
+  }
+  if (rename(from.c_str(), to.c_str()) != 0) {
+    SetError(errno);
+    return FALSE;
+  }
+  HostChangeJournal().push_back(std::string("move ") + existingName + " to " + newName);
+  return TRUE;
+}
+
+BOOL MoveFileA(LPCSTR existingName, LPCSTR newName) { return MoveFileExA(existingName, newName, 0); }
 
 BOOL CreateDirectoryA(LPCSTR pathName, LPSECURITY_ATTRIBUTES) {
   if (mkdir(HostPath(pathName).c_str(), 0755) != 0) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // The host path that a Windows path stands for (backslashes to slashes, drive roots).
 std::string HostPath(const char* windowsPath);
@@ -30,6 +31,14 @@ struct HostFileFaults {
 };
 HostFileFaults& HostFaults();
 void HostResetFiles();
+
+// Moves that MoveFileExA was asked to make at the next restart, in order (the
+// new name is empty for a deletion).
+struct HostMoveAtRestart {
+  std::string existingName;
+  std::string newName;
+};
+std::vector<HostMoveAtRestart>& HostMovesAtRestart();
 
 // Files opened by CreateFileA and not yet closed; HostCloseAllFiles closes them
 // (for a test process that caught the program's exit while a file was open).

@@ -128,6 +128,7 @@ std::vector<std::string> HostLoadedModules() {
 
 void HostSetNoDefaultDllDirectories(bool missing) { noDefaultDllDirectories = missing; }
 void HostSetWindows95Kernel(bool old) { windows95Kernel = old; }
+bool HostIsWindows95Kernel() { return windows95Kernel; }
 
 void HostResetModules() {
   modules.assign(1, Module{std::string(kSystemFolder) + "\\KERNEL32.DLL", "KERNEL32.DLL", true});
