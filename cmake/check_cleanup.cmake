@@ -9,15 +9,16 @@
 #   - the first "PATHPATH" 516 bytes further on, holding "PATH" 128 times and
 #     followed by a zero byte;
 #   - a GUI subsystem and an import table of exactly Sleep, SetFileAttributesA,
-#     DeleteFileA, RemoveDirectoryA, GetTempPathA, SetCurrentDirectoryA and
-#     ExitProcess from kernel32, nothing else.
+#     GetFileAttributesA, DeleteFileA, RemoveDirectoryA, GetTempPathA,
+#     SetCurrentDirectoryA, GetModuleFileNameA, MoveFileExA and ExitProcess from
+#     kernel32, nothing else.
 # A failing check deletes FILE, so that the next build links and checks it again
 # instead of taking the rejected file as up to date.
 
 cmake_minimum_required(VERSION 3.20)
 
-set(expected_imports DeleteFileA ExitProcess GetTempPathA RemoveDirectoryA SetCurrentDirectoryA SetFileAttributesA
-    Sleep)
+set(expected_imports DeleteFileA ExitProcess GetFileAttributesA GetModuleFileNameA GetTempPathA MoveFileExA
+    RemoveDirectoryA SetCurrentDirectoryA SetFileAttributesA Sleep)
 
 function(reject why)
   file(REMOVE "${FILE}")
@@ -92,7 +93,7 @@ if(NOT dump MATCHES "\nSubsystem[ \t]+00000002[ \t]+\\(Windows GUI\\)")
   reject("not a GUI subsystem program")
 endif()
 
-# Import table: one DLL, kernel32, and exactly the seven functions by name.
+# Import table: one DLL, kernel32, and exactly the ten functions by name.
 # Delay-loaded and bound imports would be further imports, so they must be absent.
 if(NOT dump MATCHES "\nEntry d 00000000 00000000 Delay Import Directory")
   reject("has a delay import directory")

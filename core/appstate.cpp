@@ -7,6 +7,7 @@ Text ownPath;
 Text destFolder;
 Text pendingProgram;
 Text pendingFolder;
+HANDLE pendingImage = nullptr;
 
 GroupEntry czechGroups[kGroupCount] = {
     {"hlavní program aplikace Vimo", 1, 1, 0, {}},

@@ -27,6 +27,7 @@ extern Text ownPath;
 extern Text destFolder;
 extern Text pendingProgram;
 extern Text pendingFolder;  // the pending program's current folder; empty: the caller's
+extern HANDLE pendingImage;  // its file, held unchangeable until it has started; null: none
 extern GroupEntry czechGroups[kGroupCount];
 extern GroupEntry englishGroups[kGroupCount];
 extern GroupEntry* currentGroups;

@@ -21,6 +21,8 @@ void StartProgram(const Text& commandLine, const Text& currentFolder) {
 
 void ExitProgram() {
   if (pendingProgram.Length() != 0) StartProgram(pendingProgram, pendingFolder);
+  // Held from the check of its bytes until it runs, so that nobody changed it.
+  if (pendingImage) CloseHandle(pendingImage);
   DeleteObject(palette);
   MemShutdown();
   ExitProcess(0);

@@ -3,8 +3,9 @@
 
 #include "core/text.h"
 
-// Starts the pending program if there is one, deletes the palette, destroys the
-// memory manager's heap and ends the process with exit code 0.
+// Starts the pending program if there is one and then lets go of its file
+// (pendingImage), deletes the palette, destroys the memory manager's heap and
+// ends the process with exit code 0.
 [[noreturn]] void ExitProgram();
 
 // Starts another program without waiting for it, in currentFolder (empty: the

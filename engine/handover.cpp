@@ -34,17 +34,52 @@ Text TempFolder() {
   return WithBackslash(Text::FromCString(buffer));
 }
 
-// The first "~TEMP<n>.EXE" of folder for n = 0 to 999 that does not exist; 999
-// when all do.
-Text CleanupFileName(const Text& folder) {
-  Text name;
+// Creates the first "~TEMP<n>.EXE" of folder, n = 0 to 999, that is free.
+// CREATE_NEW: a name that another program took after the look (a file, or a
+// link to somewhere else) is passed over, never written through.
+HANDLE CreateCleanupFile(const Text& folder, Text* name) {
   for (int32_t n = 0; n <= 999; n++) {
     Text number;
     number.SetNumber(n);
-    name = folder + "~TEMP" + number + ".EXE";
-    if (GetFileAttributesA(name.Data()) == INVALID_FILE_ATTRIBUTES) break;
+    *name = folder + "~TEMP" + number + ".EXE";
+    if (GetFileAttributesA(name->Data()) != INVALID_FILE_ATTRIBUTES) continue;
+    HANDLE file =
+        CreateFileA(name->Data(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY, nullptr);
+    if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return file;
   }
-  return name;
+  return INVALID_HANDLE_VALUE;
+}
+
+bool WriteWhole(HANDLE file, const ResourceBuffer& image) {
+  DWORD written = 0;
+  return WriteFile(file, image.start, static_cast<DWORD>(image.size), &written, nullptr) &&
+         written == static_cast<DWORD>(image.size);
+}
+
+// The file at name opened again for reading, shared for reading only, when it
+// holds exactly image: from now on nobody can write, rename or delete it.
+// INVALID_HANDLE_VALUE when it cannot be opened so (a program holds it open) or
+// holds other bytes (it was replaced between the write and this look).
+HANDLE HoldImage(const Text& name, const ResourceBuffer& image) {
+  HANDLE file = CreateFileA(name.Data(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return file;
+  uint8_t piece[512];
+  int32_t at = 0;
+  for (;;) {
+    DWORD read = 0;
+    if (!ReadFile(file, piece, sizeof piece, &read, nullptr) || read > static_cast<DWORD>(image.size - at)) break;
+    if (read == 0) {
+      if (at == image.size) return file;
+      break;
+    }
+    DWORD same = 0;
+    while (same < read && piece[same] == image.start[at + same]) same++;
+    if (same < read) break;
+    at += static_cast<int32_t>(read);
+  }
+  CloseHandle(file);
+  return INVALID_HANDLE_VALUE;
 }
 
 }  // namespace
@@ -63,25 +98,28 @@ void HandOverToCleanup(const Text& uninstallerPath) {
   if (fileArea >= 0) uninstallerPath.CopyOutZ(image.start + fileArea);
   if (folderArea >= 0) destFolder.CopyOutZ(image.start + folderArea);
 
+  // The program waits in the user's temporary folder, where every program of
+  // the user can write, until the setup program ends, and then runs with its
+  // rights. So it is held open from its check to its start: nobody can change
+  // it in between (ExitProgram closes the handle once it has started it).
   Text folder = TempFolder();
-  Text name = CleanupFileName(folder);
-  HANDLE file =
-      CreateFileA(name.Data(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY, nullptr);
+  Text name;
+  HANDLE file = CreateCleanupFile(folder, &name);
   if (file != INVALID_HANDLE_VALUE) {
-    DWORD written = 0;
-    bool whole = WriteFile(file, image.start, static_cast<DWORD>(image.size), &written, nullptr) &&
-                 written == static_cast<DWORD>(image.size);
+    bool whole = WriteWhole(file, image);
     CloseHandle(file);
-    // A broken copy would not start: no pending program then. The name is the
-    // whole command line, so it is quoted: unquoted, a temporary folder with a
-    // blank in it ("C:\Documents and Settings\...") would let the system try
+    HANDLE held = whole ? HoldImage(name, image) : INVALID_HANDLE_VALUE;
+    // A broken or changed copy is not started. The name is the whole command
+    // line, so it is quoted: unquoted, a temporary folder with a blank in it
+    // ("C:\Documents and Settings\...") would let the system try
     // "C:\Documents.exe" and the like first.
     // It starts in the temporary folder: a program keeps its current folder in
     // use, and the one it would inherit is often the destination folder that it
     // is to remove (the uninstaller's shortcut starts it there).
-    if (whole) {
+    if (held != INVALID_HANDLE_VALUE) {
       pendingProgram = "\"" + name + "\"";
       pendingFolder = folder;
+      pendingImage = held;
     } else {
       DeleteFileA(name.Data());
     }

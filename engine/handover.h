@@ -11,8 +11,10 @@ enum {
   kTempPathRoom = 200,
 };
 
-// Writes the cleanup program, patched with uninstallerPath and destFolder, to the
-// first free "~TEMP<n>.EXE" of the temporary folder and makes it pendingProgram,
-// to start in that folder (pendingFolder).
-// Nothing when a text does not fit its area or the copy cannot be written whole.
+// Writes the cleanup program, patched with uninstallerPath and destFolder, as a
+// new file under the first free "~TEMP<n>.EXE" of the temporary folder, checks
+// its bytes and holds it open against changes (pendingImage), and makes it
+// pendingProgram, to start in that folder (pendingFolder).
+// Nothing when a text does not fit its area, no name is free or the copy
+// cannot be written whole and checked.
 void HandOverToCleanup(const Text& uninstallerPath);

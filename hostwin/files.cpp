@@ -216,6 +216,7 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD access, DWORD share, LPSECURITY_ATTRIB
     return INVALID_HANDLE_VALUE;
   }
   std::string path = HostPath(fileName);
+  if (faults.beforeCreate) faults.beforeCreate(path);
   int flags = 0;
   if ((access & GENERIC_READ) && (access & GENERIC_WRITE)) flags = O_RDWR;
   else if (access & GENERIC_WRITE) flags = O_WRONLY;

@@ -1,6 +1,7 @@
 // Host build only: file-system controls for tests.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,9 @@ struct HostFileFaults {
   int shortWrite = 0;
   int failSeek = 0;  // SetFilePointer
   std::string lockedPath;
+  // Called with the host path at the start of every CreateFileA, before the
+  // call looks at the file: another program acting between a look and a create.
+  std::function<void(const std::string& path)> beforeCreate;
 };
 HostFileFaults& HostFaults();
 void HostResetFiles();

@@ -35,6 +35,7 @@ typedef struct _OSVERSIONINFOA {
 #define VER_PLATFORM_WIN32_WINDOWS 1
 #define VER_PLATFORM_WIN32_NT 2
 #define CP_ACP 0
+#define ERROR_FILE_EXISTS 80L
 
 [[noreturn]] void ExitProcess(UINT exitCode);
 BOOL CreateProcessA(LPCSTR applicationName, LPSTR commandLine, LPSECURITY_ATTRIBUTES processAttributes,

@@ -50,12 +50,16 @@ TEST_F(CleanupTest, RemovesTheDestinationFolderThatTheUninstallerRanIn) {
     file = reinterpret_cast<const char*>(image.data() + kCleanupFileArea);
     folder = reinterpret_cast<const char*>(image.data() + kCleanupFolderArea);
     HostContinueAsProcess(0);
+    HostSetModuleFileName("C:\\Temp\\~TEMP0.EXE");
     RunCleanup(file.c_str(), folder.c_str());
   });
   EXPECT_THROW(ExitProgram(), HostExit);
   EXPECT_EQ(file, "D:\\Tovan\\Uninstal.exe");
   EXPECT_EQ(folder, kDest);
   EXPECT_FALSE(Exists(kDest)) << "Uninstal.exe and the emptied folder are gone";
+  ASSERT_EQ(HostMovesAtRestart().size(), 1u) << "its own file goes at the next restart";
+  EXPECT_EQ(HostMovesAtRestart()[0].existingName, "C:\\Temp\\~TEMP0.EXE");
+  EXPECT_EQ(HostMovesAtRestart()[0].newName, "");
   ResetProgramState();  // the global texts must not outlive the heap ExitProgram destroyed
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "core/appstate.h"
+#include "core/exit.h"
 #include "engine/install.h"
 #include "engine/uninstall.h"
 #include "hostwin/host_control.h"
@@ -46,11 +47,33 @@ class UninstallTest : public EngineTest {
     EXPECT_EQ(Recorded().waitBegins, 1);
     EXPECT_EQ(Recorded().waitDepth, 0) << "the wait cursor is restored";
     EXPECT_EQ(freshInstall, 1);
-    EXPECT_EQ(HostOpenFileCount(), 0);
+    EXPECT_EQ(HostOpenFileCount(), pendingImage ? 1 : 0) << "no file open but the held cleanup program";
   }
 
   // The cleanup program as the run left it, and its name.
   Bytes Cleanup(const std::string& name) const { return Read("C:\\Temp\\" + name); }
+
+  // The cleanup image with the uninstaller of dest and dest itself written into
+  // its areas, as the run patches it.
+  static Bytes Patched(const std::string& dest) {
+    Bytes image = CleanupImage();
+    std::string file = "D:\\Tovan\\Uninstal.exe";
+    std::copy(file.begin(), file.end(), image.begin() + kCleanupFileArea);
+    image[kCleanupFileArea + file.size()] = 0;  // the rest of the area keeps its markers
+    std::copy(dest.begin(), dest.end(), image.begin() + kCleanupFolderArea);  // as held
+    image[kCleanupFolderArea + dest.size()] = 0;
+    return image;
+  }
+
+  HANDLE intruder = INVALID_HANDLE_VALUE;  // another program's handle on the cleanup program
+
+  // An uninstaller started as Uninstal.exe of an installation of group 0: it
+  // cannot delete its own file.
+  void PlaceRunningUninstaller() {
+    PlaceInstalled(kDest, {0});
+    uninstallMode = 1;
+    HostFaults().lockedPath = HostOf(PathOf("Uninstal.exe"));
+  }
 };
 
 TEST_F(UninstallTest, KeepsChangedAndAddedFilesWithTheirFolders) {
@@ -160,30 +183,24 @@ TEST_F(UninstallTest, HandsUninstalExeOverToTheCleanupProgram) {
   } cases[] = {
       {"D:\\Tovan", 0, "~TEMP0.EXE"},
       {"D:\\Tovan\\", 5, "~TEMP5.EXE"},
-      {"D:\\Tovan", 1000, "~TEMP999.EXE"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove_all(HostOf("C:\\Temp"));
     MakeFolder("C:\\Temp");
     for (int n = 0; n < c.taken; n++) Write("C:\\Temp\\~TEMP" + std::to_string(n) + ".EXE", {'x'});
+    HostCloseAllFiles();
     Recorded() = RunRecord();
     pendingProgram = Text();
-    PlaceInstalled(kDest, {0});
+    pendingImage = nullptr;
+    PlaceRunningUninstaller();
     destFolder = Text::FromCString(c.dest);
-    uninstallMode = 1;
-    HostFaults().lockedPath = HostOf(PathOf("Uninstal.exe"));  // the running program
     RunUninstall();
     ExpectRunEnded();
 
     EXPECT_EQ(std::string(pendingProgram.Data()), "\"C:\\Temp\\" + c.name + "\"") << "quoted: the whole command line";
     EXPECT_EQ(std::string(pendingFolder.Data()), "C:\\Temp\\") << "it starts where it lies";
-    Bytes expected = CleanupImage();
-    std::string file = "D:\\Tovan\\Uninstal.exe";
-    std::copy(file.begin(), file.end(), expected.begin() + kCleanupFileArea);
-    expected[kCleanupFileArea + file.size()] = 0;  // the rest of the area keeps its markers
-    std::copy(c.dest, c.dest + strlen(c.dest) + 1, expected.begin() + kCleanupFolderArea);  // as held
-    EXPECT_EQ(Cleanup(c.name), expected);
+    EXPECT_EQ(Cleanup(c.name), Patched(c.dest));
     EXPECT_EQ(FilesBelow(kDest), std::vector<std::string>{"Uninstal.exe"}) << "left for the cleanup program";
     if (c.taken > 1) {
       EXPECT_EQ(Cleanup("~TEMP0.EXE"), Bytes{'x'}) << "names in use are left alone";
@@ -191,7 +208,108 @@ TEST_F(UninstallTest, HandsUninstalExeOverToTheCleanupProgram) {
   }
 }
 
+// Between the hand-over and the program's end, which may be minutes, another
+// program of the user tries to change the waiting cleanup program, which will
+// run as administrator: none of its attempts succeeds, and the program started
+// at the end is the one the run wrote.
+TEST_F(UninstallTest, TheWaitingCleanupProgramCannotBeChanged) {
+  PlaceRunningUninstaller();
+  RunUninstall();
+  ASSERT_EQ(std::string(pendingProgram.Data()), "\"C:\\Temp\\~TEMP0.EXE\"");
+  const char waiting[] = "C:\\Temp\\~TEMP0.EXE";
+  const DWORD all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  struct Attempt {
+    const char* what;
+    std::function<bool()> act;  // true when it succeeded
+  } attempts[] = {
+      {"open for writing",
+       [&] {
+         HANDLE file = CreateFileA(waiting, GENERIC_WRITE, all, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+         if (file == INVALID_HANDLE_VALUE) return false;
+         CloseHandle(file);
+         return true;
+       }},
+      {"rename", [&] { return MoveFileA(waiting, "C:\\Temp\\setup-helper.exe") != 0; }},
+      {"delete", [&] { return DeleteFileA(waiting) != 0; }},
+  };
+  for (const Attempt& a : attempts) {
+    SCOPED_TRACE(a.what);
+    EXPECT_FALSE(a.act());
+    EXPECT_EQ(GetLastError(), 32u) << "ERROR_SHARING_VIOLATION";
+  }
+  HANDLE reader = CreateFileA(waiting, GENERIC_READ, all, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  EXPECT_NE(reader, INVALID_HANDLE_VALUE) << "reading is shared";
+  CloseHandle(reader);
+  EXPECT_EQ(Cleanup("~TEMP0.EXE"), Patched(kDest));
+
+  HostSetExitHook([&](unsigned) {
+    EXPECT_EQ(HostStartedPrograms().size(), 1u);
+    EXPECT_EQ(HostOpenFileCount(), 0) << "let go once it has been started";
+  });
+  EXPECT_THROW(ExitProgram(), HostExit);
+  ResetProgramState();  // the global texts must not outlive the heap ExitProgram destroyed
+}
+
+// A name that another program takes after the run found it free (a file, a
+// link to a system file, a link that leads nowhere yet) is passed over: the run
+// writes through nothing that stands at it, and takes the next number.
+TEST_F(UninstallTest, ANameTakenAfterTheLookIsNotWrittenThrough) {
+  const std::string system = "C:\\Windows\\system32\\";
+  Write(system + "important.dll", SampleBytes(100, 9));
+  struct Case {
+    const char* what;
+    std::function<void(UninstallTest&)> take;
+  } cases[] = {
+      {"a file", [](UninstallTest& t) { t.Write("C:\\Temp\\~TEMP0.EXE", {'x'}); }},
+      {"a link to a system file",
+       [&](UninstallTest& t) {
+         std::filesystem::create_symlink(t.HostOf(system + "important.dll"), t.HostOf("C:\\Temp\\~TEMP0.EXE"));
+       }},
+      {"a link that leads nowhere yet",
+       [&](UninstallTest& t) {
+         std::filesystem::create_symlink(t.HostOf(system + "planted.dll"), t.HostOf("C:\\Temp\\~TEMP0.EXE"));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(HostOf("C:\\Temp"));
+    MakeFolder("C:\\Temp");
+    HostCloseAllFiles();
+    Recorded() = RunRecord();
+    pendingProgram = Text();
+    pendingImage = nullptr;
+    PlaceRunningUninstaller();
+    bool taken = false;
+    HostFaults().beforeCreate = [&](const std::string& path) {
+      if (path == HostOf("C:\\Temp\\~TEMP0.EXE") && !taken) {
+        taken = true;
+        c.take(*this);
+      }
+    };
+    RunUninstall();
+    ExpectRunEnded();
+    EXPECT_TRUE(taken);
+    EXPECT_EQ(std::string(pendingProgram.Data()), "\"C:\\Temp\\~TEMP1.EXE\"");
+    EXPECT_EQ(Cleanup("~TEMP1.EXE"), Patched(kDest));
+    EXPECT_EQ(Read(system + "important.dll"), SampleBytes(100, 9));
+    EXPECT_FALSE(Exists(system + "planted.dll"));
+    EXPECT_TRUE(std::filesystem::is_symlink(HostOf("C:\\Temp\\~TEMP0.EXE")) ||
+                Read("C:\\Temp\\~TEMP0.EXE") == Bytes{'x'});
+  }
+}
+
 TEST_F(UninstallTest, NoCleanupProgramWhenItCannotDoItsWork) {
+  const std::string first = "C:\\Temp\\~TEMP0.EXE";
+  // A program of the user acts on the run's copy right after it was written,
+  // before the run looks at it again (the run's second CreateFileA on it).
+  auto afterTheWrite = [&](std::function<void(UninstallTest&)> act) {
+    return [=](UninstallTest& t) {
+      int creates = 0;
+      HostFaults().beforeCreate = [=, &t](const std::string& path) mutable {
+        if (path == t.HostOf(first) && ++creates == 2) act(t);
+      };
+    };
+  };
   struct Case {
     const char* what;
     int uninstallMode;
@@ -206,9 +324,23 @@ TEST_F(UninstallTest, NoCleanupProgramWhenItCannotDoItsWork) {
        [](UninstallTest& t) { std::filesystem::remove_all(t.HostOf("C:\\Temp")); }, true},
       {"the disk fills", 1, true, [](UninstallTest&) { HostFaults().shortWrite = 1; }, true},
       {"no cleanup resource", 1, true, [](UninstallTest&) { HostClearResources(); }, true},
+      {"every name taken", 1, true,
+       [](UninstallTest& t) {
+         for (int n = 0; n <= 999; n++) t.Write("C:\\Temp\\~TEMP" + std::to_string(n) + ".EXE", {'x'});
+       },
+       true},
+      {"the copy changed before its check", 1, true,
+       afterTheWrite([first](UninstallTest& t) { t.Write(first, SampleBytes(100, 3)); }), true},
+      {"the copy held open for writing by another program", 1, true, afterTheWrite([first](UninstallTest& t) {
+         t.intruder = CreateFileA(first.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+         EXPECT_NE(t.intruder, INVALID_HANDLE_VALUE);
+       }),
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(HostOf("C:\\Temp"));
     MakeFolder("C:\\Temp");
     HostRegisterResource(582, "EXE", CleanupImage());
     HostFaults() = HostFileFaults();
@@ -218,10 +350,21 @@ TEST_F(UninstallTest, NoCleanupProgramWhenItCannotDoItsWork) {
     uninstallMode = c.uninstallMode;
     if (c.locked) HostFaults().lockedPath = HostOf(PathOf("Uninstal.exe"));
     c.arrange(*this);
+    std::vector<std::string> before = Exists("C:\\Temp") ? FilesBelow("C:\\Temp") : std::vector<std::string>();
     RunUninstall();
+    if (intruder != INVALID_HANDLE_VALUE) {
+      CloseHandle(intruder);
+      intruder = INVALID_HANDLE_VALUE;
+    }
     ExpectRunEnded();
     EXPECT_EQ(pendingProgram.Length(), 0);
-    EXPECT_TRUE(FilesBelow("C:\\Temp").empty()) << "nothing half written is left";
+    EXPECT_EQ(pendingImage, nullptr);
+    if (Exists("C:\\Temp")) {
+      EXPECT_EQ(FilesBelow("C:\\Temp"), before) << "nothing half written or changed is left";
+      if (!before.empty()) {
+        EXPECT_EQ(Cleanup("~TEMP999.EXE"), Bytes{'x'}) << "nothing is written through";
+      }
+    }
     EXPECT_EQ(Exists(kDest), c.uninstallerStays) << "pruning takes the emptied destination folder";
   }
 }
@@ -236,7 +379,9 @@ TEST_F(UninstallTest, DestinationTooLongForTheCleanupArea) {
     ASSERT_EQ((dest + "\\Uninstal.exe").size(), length);
     std::filesystem::remove_all(HostOf("C:\\Temp"));
     MakeFolder("C:\\Temp");
+    HostCloseAllFiles();
     pendingProgram = Text();
+    pendingImage = nullptr;
     Recorded() = RunRecord();
     destFolder = Text::FromCString(dest.c_str());
     uninstallMode = 1;  // Uninstal.exe is not there: its deletion fails

@@ -35,6 +35,7 @@ void ResetProgramState() {
   currentGroups = englishGroups;
   breakRequested = 0;
   allUsers = 0;
+  pendingImage = nullptr;
   mainWindow = nullptr;
   palette = nullptr;
   currentPage = 0;
