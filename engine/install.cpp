@@ -7,6 +7,7 @@
 #include "core/memory.h"
 #include "core/registry.h"
 #include "core/startup.h"
+#include "engine/listedfolders.h"
 #include "engine/pacing.h"
 #include "engine/record.h"
 #include "engine/runs.h"
@@ -22,25 +23,21 @@ bool ToUnpack(const GroupEntry& group) { return group.selected && !group.install
 
 // ---- the removal pass
 
-// Removes the folders that the deletion of path has emptied, from the file's own
-// folder upwards; the destination folder itself stays.
-void RemoveEmptiedFolders(const Text& path) {
-  Text folder = path;
-  for (;;) {
-    int cut = folder.FindLastChar('\\');
-    if (cut < 0) return;
-    folder = folder.Left(cut);
-    if (folder.Length() <= destFolder.Length()) return;
-    if (!RemoveDirectoryA(folder.Data())) return;
-  }
+// Removes the folders that the deletion of the entry's file has emptied, from
+// its own folder upwards, by the rule of the listed folders; the destination
+// folder itself stays.
+void RemoveEmptiedFolders(const Text& prefix, const FileEntry& entry) {
+  for (int depth = FolderDepth(entry); depth > 0; depth--)
+    if (!RemoveListedFolder(prefix, entry, FolderEnd(entry, depth))) return;
 }
 
+// A file behind a link stays, and so does the link.
 void RemoveInstalledFile(const Text& prefix, const FileEntry& entry) {
   Text path = EntryPath(prefix, entry);
   WIN32_FILE_ATTRIBUTE_DATA found;
-  if (!FindFile(path, &found)) return;
+  if (!FindFile(path, &found) || BehindLink(prefix, entry)) return;
   ShowFileName(path, 0);  // a deletion takes no longer for a large file
-  if (DeleteUnchangedFile(path, found, entry.size)) RemoveEmptiedFolders(path);
+  if (DeleteUnchangedFile(path, found, entry.size)) RemoveEmptiedFolders(prefix, entry);
 }
 
 void RemoveDeselectedGroups(const Text& prefix) {
@@ -156,11 +153,14 @@ HANDLE CreateOutput(const Text& path) {
 }
 
 // Three attempts: as it is, after making the missing folders, after clearing a
-// read-only attribute in the way.
-HANDLE CreateInstalledFile(const Text& path) {
+// read-only attribute in the way. None when a folder of the entry is a link
+// (engine/listedfolders.h), also one that appeared with the missing folders.
+HANDLE CreateInstalledFile(const Text& prefix, const FileEntry& entry, const Text& path) {
+  if (BehindLink(prefix, entry)) return INVALID_HANDLE_VALUE;
   HANDLE file = CreateOutput(path);
   if (file == INVALID_HANDLE_VALUE) {
     CreateFolderPath(path.Left(path.FindLastChar('\\')));
+    if (BehindLink(prefix, entry)) return INVALID_HANDLE_VALUE;
     file = CreateOutput(path);
   }
   if (file == INVALID_HANDLE_VALUE) {
@@ -203,7 +203,7 @@ bool FillDecoder(StreamDecoder& decoder, HANDLE file, const Text& path) {
 bool InstallFile(Extraction& run, const FileEntry& entry) {
   Text path = EntryPath(run.prefix, entry);
   ShowFileName(path, entry.size);
-  HANDLE file = CreateInstalledFile(path);
+  HANDLE file = CreateInstalledFile(run.prefix, entry, path);
   if (file == INVALID_HANDLE_VALUE) {
     ReportCreateError(path);
     return false;

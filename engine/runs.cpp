@@ -2,6 +2,7 @@
 
 #include "core/appstate.h"
 #include "core/dllsearch.h"
+#include "engine/listedfolders.h"
 #include "engine/pacing.h"
 
 namespace {
@@ -15,6 +16,7 @@ FileAttributesExProc fileAttributesEx = nullptr;
 
 void BeginRun() {
   BeginPacing();
+  ForgetListedFolders();
   // Windows 95 lacks it; there FindFile asks FindFirstFileA.
   fileAttributesEx = ProcAddress<FileAttributesExProc>(GetModuleHandleA("KERNEL32.DLL"), "GetFileAttributesExA");
 }

@@ -11,7 +11,8 @@
 
 enum { kProgressRange = 128 };
 
-// A run starts: pacing (engine/pacing.h) afresh, and the way FindFile asks.
+// A run starts: pacing (engine/pacing.h) and what is known of the listed
+// folders (engine/listedfolders.h) afresh, and the way FindFile asks.
 void BeginRun();
 
 // destFolder with its backslash (WithBackslash); every installed file's path is

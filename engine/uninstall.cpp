@@ -6,6 +6,7 @@
 #include "core/appstate.h"
 #include "core/startup.h"
 #include "engine/handover.h"
+#include "engine/listedfolders.h"
 #include "engine/record.h"
 #include "engine/runs.h"
 #include "engine/runview.h"
@@ -27,7 +28,7 @@ void RunUninstall() {
     while (NextEntry(walk, &entry)) {
       Text path = EntryPath(prefix, entry);
       WIN32_FILE_ATTRIBUTE_DATA found;
-      if (FindFile(path, &found)) DeleteUnchangedFile(path, found, entry.size);
+      if (FindFile(path, &found) && !BehindLink(prefix, entry)) DeleteUnchangedFile(path, found, entry.size);
       ShowProgress(++done, total);
     }
   }
@@ -46,50 +47,16 @@ void RunUninstall() {
 
 namespace {
 
-// Where the part of name that holds its first depth folders ends (at the
-// separator behind them), or -1 when the name has fewer folders.
-int FolderEnd(const FileEntry& entry, int depth) {
-  for (int i = 0; i < entry.nameLength; i++)
-    if ((entry.name[i] == '\\' || entry.name[i] == '/') && --depth == 0) return i;
-  return -1;
-}
-
-int FolderDepth(const FileEntry& entry) {
-  int depth = 0;
-  for (int i = 0; i < entry.nameLength; i++)
-    if (entry.name[i] == '\\' || entry.name[i] == '/') depth++;
-  return depth;
-}
-
 bool SameBytes(const char* a, const char* b, int n) {
   for (int i = 0; i < n; i++)
     if (a[i] != b[i]) return false;
   return true;
 }
 
-// A plain folder: a junction is the user's link to somewhere else.
-bool IsPlainFolder(const Text& path) {
-  WIN32_FILE_ATTRIBUTE_DATA found;
-  return FindFile(path, &found) && (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-         !(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
-}
-
-// Removes the folder of name up to end when it is empty, unless it or a folder
-// above it in the destination is a junction: what lies behind one is not ours.
-void RemoveListedFolder(const Text& prefix, const FileEntry& entry, int end) {
-  Text path;
-  for (int depth = 1;; depth++) {
-    int cut = FolderEnd(entry, depth);
-    path = prefix + Text::FromCStringN(entry.name, cut);
-    if (!IsPlainFolder(path)) return;
-    if (cut == end) break;
-  }
-  RemoveDirectoryA(path.Data());
-}
-
 }  // namespace
 
 void PruneEmptyFolders(const Text& folder) {
+  ForgetListedFolders();  // looked at afresh: a folder may have changed since
   Text prefix = WithBackslash(folder);
   int deepest = 0;
   for (int g = 0; g < kGroupCount; g++) {
@@ -118,7 +85,10 @@ void PruneEmptyFolders(const Text& folder) {
     }
   }
   // The folder itself, without the backslash; a drive's root stays (and "C:"
-  // alone would name the drive's current folder).
+  // alone would name the drive's current folder), and so does a link that the
+  // user chose as the destination.
   Text own = prefix.Left(prefix.Length() - 1);
-  if (!(own.Length() == 2 && own.LastChar() == ':')) RemoveDirectoryA(own.Data());
+  if (own.Length() == 2 && own.LastChar() == ':') return;
+  DWORD attributes = GetFileAttributesA(own.Data());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) RemoveDirectoryA(own.Data());
 }

@@ -8,7 +8,8 @@
 void RunUninstall();
 
 // Removes the empty folders of the installation in folder: the folders on the
-// paths of the listed files of all nine groups, deepest first, then folder
-// itself. Nothing else is looked at, so other programs' and the user's empty
-// folders stay, also when folder is a drive's root or holds other programs.
+// paths of the listed files of all nine groups, deepest first (by the rule of
+// engine/listedfolders.h), then folder itself unless it is a link. Nothing else
+// is looked at, so other programs' and the user's empty folders stay, also when
+// folder is a drive's root or holds other programs.
 void PruneEmptyFolders(const Text& folder);
