@@ -1,10 +1,12 @@
 // Windows build only: the program's entry point. Start-up in its fixed order, the
 // first page, the message loop, and the end through ExitProgram.
+#include "core/accounts.h"
 #include "core/appstate.h"
 #include "core/buffers.h"
 #include "core/dllsearch.h"
 #include "core/exit.h"
 #include "core/memory.h"
+#include "core/optional.h"
 #include "core/startup.h"
 #include "engine/runview.h"
 #include "package/package.h"
@@ -91,10 +93,7 @@ extern "C" void WINAPI SetupEntry() {
   SetMessageFilter(PreTranslateMessage);
   SetRunView(ProgressPageView());
 
-  // 1. System version, module, no system boxes for a missing disc.
-  OSVERSIONINFOA version;
-  version.dwOSVersionInfoSize = sizeof version;
-  if (!GetVersionExA(&version)) version.dwPlatformId = 0;
+  // 1. Module, no system boxes for a missing disc.
   instance = GetModuleHandleA(nullptr);
   SetErrorMode(SetErrorMode(0) | SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
 
@@ -106,12 +105,14 @@ extern "C" void WINAPI SetupEntry() {
   // 4. Memory manager.
   if (!MemInit()) FailMemory();
 
-  // 5. GetDiskFreeSpaceExA where the system has it (Windows 95 OSR2 and later, NT).
-  if ((version.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS && LOWORD(version.dwBuildNumber) > 1000) ||
-      version.dwPlatformId == VER_PLATFORM_WIN32_NT) {
-    HMODULE kernel = LoadLibraryA("KERNEL32.DLL");
-    if (kernel) diskFreeSpaceEx = ProcAddress<DiskFreeSpaceExProc>(kernel, "GetDiskFreeSpaceExA");
-  }
+  // 5. The calls that older systems lack, GetDiskFreeSpaceExA among them (by
+  // the system's version), all in one place.
+  LoadOptionalCalls();
+
+  // Run by an administrator whose password a standard user typed in: the
+  // shortcuts and the user folder go to all users, where the person at the
+  // screen finds them, not to the administrator's own profile.
+  if (RunsAsAnotherAccount()) allUsers = 1;
 
   // 6. The shared empty picture's pixels. 7. Global texts.
   if (!InitEmptyPicture()) FailMemory();

@@ -39,7 +39,6 @@ int32_t allUsers = 0;
 
 HINSTANCE instance = nullptr;
 HWND mainWindow = nullptr;
-DiskFreeSpaceExProc diskFreeSpaceEx = nullptr;
 int fullScreenWidth = 0;
 int fullScreenHeight = 0;
 BITMAPINFO* drawInfo = nullptr;

@@ -4,6 +4,7 @@
 #include <stdint.h>
 
 #include "core/buffers.h"
+#include "core/optional.h"  // diskFreeSpaceEx, which the parts list reads
 #include "core/platform.h"
 #include "core/text.h"
 
@@ -16,8 +17,6 @@ struct GroupEntry {
   uint8_t installed;        // the group is installed now
   ByteBuffer fileList;      // the group's file list from the package reader; cleared when none
 };
-
-typedef BOOL(WINAPI* DiskFreeSpaceExProc)(LPCSTR, PULARGE_INTEGER, PULARGE_INTEGER, PULARGE_INTEGER);
 
 // Language, mode, installed state
 extern int32_t czech;
@@ -39,7 +38,6 @@ extern int32_t allUsers;
 // System and window resources
 extern HINSTANCE instance;
 extern HWND mainWindow;
-extern DiskFreeSpaceExProc diskFreeSpaceEx;
 extern int fullScreenWidth;
 extern int fullScreenHeight;
 extern BITMAPINFO* drawInfo;  // 1064 bytes: header and 256 colours

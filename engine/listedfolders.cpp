@@ -4,75 +4,67 @@
 
 namespace {
 
-// The deepest folder known to be plain in this run, as the leading part of a
-// listed name up to a separator (the run's prefix before it); every folder above
-// it is plain too. Plain bytes, no text: a name is at most 255 bytes long.
+// The folders known to be plain in this run: the leading part of a listed name
+// down to its knownDepth-th folder (the run's prefix before it), and where each
+// of those folders ends in it. Plain bytes, no text: a name has at most 255
+// bytes, and so at most 127 folders.
 char knownPlain[256];
-int knownLength = 0;
-
-void KnowPlain(const FileEntry& entry, int end) {
-  for (int i = 0; i < end; i++) knownPlain[i] = entry.name[i];
-  knownLength = end;
-}
+int knownEnds[128];
+int knownDepth = 0;
 
 enum FolderState { kPlain, kMissing, kLink };
 
-// Whether the folder of the entry's name up to end is knownPlain or one above
-// it. Both end at separators of listed names, so when their bytes agree up to
-// end, the byte there in knownPlain stands where a character begins.
-bool KnownPlain(const FileEntry& entry, int end) {
-  if (knownLength < end || (knownLength > end && knownPlain[end] != '\\' && knownPlain[end] != '/')) return false;
-  for (int i = 0; i < end; i++)
-    if (knownPlain[i] != entry.name[i]) return false;
-  return true;
-}
-
 // The folders of the entry's name from the top down to the one that ends at
 // end (all of them when end is no FolderEnd): kPlain when each exists and is no
-// reparse point, else what the first other one is.
+// reparse point, else what the first other one is. One pass over the name: a
+// folder is known when every folder above it is, it ends where the known one
+// of its depth ends, and the bytes since the folder above agree.
 FolderState FoldersUpTo(const Text& prefix, const FileEntry& entry, int end) {
-  for (int depth = 1;; depth++) {
-    int cut = FolderEnd(entry, depth);
-    if (cut < 0) return kPlain;
-    if (!KnownPlain(entry, cut)) {
+  bool known = true;
+  int from = 0;
+  int depth = 0;
+  for (int cut = NextFolderEnd(entry, 0); cut >= 0; cut = NextFolderEnd(entry, from)) {
+    known = known && depth < knownDepth && knownEnds[depth] == cut &&
+            SameBytes(knownPlain + from, entry.name + from, cut - from);
+    if (!known) {
       WIN32_FILE_ATTRIBUTE_DATA found;
       if (!FindFile(prefix + Text::FromCStringN(entry.name, cut), &found) ||
           !(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
         return kMissing;
       if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return kLink;
-      KnowPlain(entry, cut);
+      for (int i = from; i < cut; i++) knownPlain[i] = entry.name[i];
+      knownEnds[depth] = cut;
+      knownDepth = depth + 1;
     }
-    if (cut == end) return kPlain;
+    depth++;
+    from = cut + 1;
+    if (cut == end) break;
   }
-}
-
-// The FolderEnd of the folder above the one that ends at end; 0 for a folder
-// at the top.
-int ParentEnd(const FileEntry& entry, int end) {
-  int parent = 0;
-  for (int depth = 1;; depth++) {
-    int cut = FolderEnd(entry, depth);
-    if (cut < 0 || cut >= end) return parent;
-    parent = cut;
-  }
+  return kPlain;
 }
 
 }  // namespace
 
-int FolderEnd(const FileEntry& entry, int depth) {
-  for (int i = 0; i < entry.nameLength; i++)
-    if ((entry.name[i] == '\\' || entry.name[i] == '/') && --depth == 0) return i;
+int NextFolderEnd(const FileEntry& entry, int from) {
+  for (int i = from; i < entry.nameLength; i++)
+    if (entry.name[i] == '\\' || entry.name[i] == '/') return i;
   return -1;
+}
+
+int FolderEnd(const FileEntry& entry, int depth) {
+  int cut = -1;
+  while (depth-- > 0)
+    if ((cut = NextFolderEnd(entry, cut + 1)) < 0) return -1;
+  return cut;
 }
 
 int FolderDepth(const FileEntry& entry) {
   int depth = 0;
-  for (int i = 0; i < entry.nameLength; i++)
-    if (entry.name[i] == '\\' || entry.name[i] == '/') depth++;
+  for (int cut = NextFolderEnd(entry, 0); cut >= 0; cut = NextFolderEnd(entry, cut + 1)) depth++;
   return depth;
 }
 
-void ForgetListedFolders() { knownLength = 0; }
+void ForgetListedFolders() { knownDepth = 0; }
 
 bool BehindLink(const Text& prefix, const FileEntry& entry) {
   return FoldersUpTo(prefix, entry, entry.nameLength) == kLink;
@@ -81,7 +73,9 @@ bool BehindLink(const Text& prefix, const FileEntry& entry) {
 bool RemoveListedFolder(const Text& prefix, const FileEntry& entry, int end) {
   if (FoldersUpTo(prefix, entry, end) != kPlain) return false;
   if (!RemoveDirectoryA((prefix + Text::FromCStringN(entry.name, end)).Data())) return false;
-  // Gone: what is known ends at the folder above it.
-  if (KnownPlain(entry, end)) knownLength = ParentEnd(entry, end);
+  // Gone: what is known ends at the folder above it (FoldersUpTo has just made
+  // the folders down to it known).
+  for (int depth = 0; depth < knownDepth; depth++)
+    if (knownEnds[depth] == end) knownDepth = depth;
   return true;
 }

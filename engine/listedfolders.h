@@ -13,6 +13,10 @@
 #include "core/text.h"
 #include "package/package.h"
 
+// The separator that ends a folder of the entry's name: the first one from
+// position from on, or -1 when there is none. The one place that tells them.
+int NextFolderEnd(const FileEntry& entry, int from);
+
 // Where the part of the entry's name that holds its first depth folders ends (at
 // the separator behind them), or -1 when the name has fewer folders.
 int FolderEnd(const FileEntry& entry, int depth);

@@ -1,7 +1,7 @@
 #include "engine/runs.h"
 
 #include "core/appstate.h"
-#include "core/dllsearch.h"
+#include "core/optional.h"
 #include "engine/listedfolders.h"
 #include "engine/pacing.h"
 
@@ -9,16 +9,11 @@ namespace {
 const uint64_t kOneHour = 36000000000ull;  // FILETIME units of 100 ns
 
 uint64_t Ticks(const FILETIME& t) { return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime; }
-
-typedef BOOL(WINAPI* FileAttributesExProc)(LPCSTR name, GET_FILEEX_INFO_LEVELS level, LPVOID data);
-FileAttributesExProc fileAttributesEx = nullptr;
 }  // namespace
 
 void BeginRun() {
   BeginPacing();
   ForgetListedFolders();
-  // Windows 95 lacks it; there FindFile asks FindFirstFileA.
-  fileAttributesEx = ProcAddress<FileAttributesExProc>(GetModuleHandleA("KERNEL32.DLL"), "GetFileAttributesExA");
 }
 
 Text DestinationPrefix() { return WithBackslash(destFolder); }
@@ -48,6 +43,12 @@ Text EntryPath(const Text& prefix, const FileEntry& entry) {
   return prefix + Text::FromCStringN(entry.name, entry.nameLength);
 }
 
+bool SameBytes(const char* a, const char* b, int n) {
+  for (int i = 0; i < n; i++)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
 bool IsUnchangedFile(const WIN32_FILE_ATTRIBUTE_DATA& found, uint32_t listedSize) {
   if (found.nFileSizeLow != listedSize) return false;
   FILETIME local;
@@ -58,6 +59,7 @@ bool IsUnchangedFile(const WIN32_FILE_ATTRIBUTE_DATA& found, uint32_t listedSize
 }
 
 bool FindFile(const Text& path, WIN32_FILE_ATTRIBUTE_DATA* found) {
+  // Windows 95 lacks GetFileAttributesExA; there FindFirstFileA tells.
   if (fileAttributesEx) return fileAttributesEx(path.Data(), GetFileExInfoStandard, found) != 0;
   WIN32_FIND_DATAA data;
   HANDLE find = FindFirstFileA(path.Data(), &data);

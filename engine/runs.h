@@ -12,7 +12,7 @@
 enum { kProgressRange = 128 };
 
 // A run starts: pacing (engine/pacing.h) and what is known of the listed
-// folders (engine/listedfolders.h) afresh, and the way FindFile asks.
+// folders (engine/listedfolders.h) afresh.
 void BeginRun();
 
 // destFolder with its backslash (WithBackslash); every installed file's path is
@@ -30,6 +30,9 @@ ListWalk WalkGroupList(int g);
 bool NextEntry(ListWalk& walk, FileEntry* entry);
 
 Text EntryPath(const Text& prefix, const FileEntry& entry);
+
+// Whether the first n bytes at a and b agree.
+bool SameBytes(const char* a, const char* b, int n);
 
 // A found file is as the installation left it when its size (low 32 bits) is
 // the listed size and its last-write time in local time is the package build

@@ -45,16 +45,6 @@ void RunUninstall() {
   runView.showPage(6);
 }
 
-namespace {
-
-bool SameBytes(const char* a, const char* b, int n) {
-  for (int i = 0; i < n; i++)
-    if (a[i] != b[i]) return false;
-  return true;
-}
-
-}  // namespace
-
 void PruneEmptyFolders(const Text& folder) {
   ForgetListedFolders();  // looked at afresh: a folder may have changed since
   Text prefix = WithBackslash(folder);

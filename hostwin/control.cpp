@@ -13,4 +13,5 @@ void HostResetAll() {
   HostResetRegistry();
   HostResetMemoryFaults();
   HostResetShell();
+  HostResetSecurity();
 }

@@ -73,9 +73,23 @@ std::vector<HostProcess>& HostStartedPrograms();
 // current folder.
 void HostContinueAsProcess(size_t index);
 
-// kernel32 as Windows 95 has it: GetProcAddress finds neither
-// GetDiskFreeSpaceExA nor GetFileAttributesExA.
+// The system DLLs as Windows 95 has them: GetProcAddress finds neither
+// GetDiskFreeSpaceExA nor GetFileAttributesExA, no token call and no
+// GetShellWindow; MoveFileExA cannot delay a move until the restart.
 void HostSetWindows95Kernel(bool old);
+
+// Accounts (hostwin/security.cpp), by the text form of their SIDs: the one the
+// program runs as, and other processes by id. The program's token holds the
+// debug privilege, disabled, unless a test takes it away; whether it is enabled
+// now tells a test that it was put back.
+void HostSetAccount(const std::string& sid);
+void HostAddProcess(DWORD id, const std::string& sid);
+void HostSetDebugPrivilegeHeld(bool held);
+bool HostDebugPrivilegeEnabled();
+// The window that GetShellWindow gives (null: no shell runs, the default), and
+// the process a window belongs to (by default the program's own).
+void HostSetShellWindow(HWND window);
+void HostSetWindowProcess(HWND window, DWORD processId);
 
 // The clock of GetTickCount: every call returns now and then moves it on by
 // step ms. The default step, 1000, puts every call far from the last one (as
@@ -125,4 +139,5 @@ void HostResetKernel();
 void HostResetModules();
 void HostResetUser();
 void HostResetGdi();
+void HostResetSecurity();
 void HostResetAll();

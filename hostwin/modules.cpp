@@ -34,7 +34,10 @@ struct Module {
   std::string name;  // its file name, upper-cased
   bool system;
 };
-std::vector<Module> modules;  // modules[0] is KERNEL32.DLL, always loaded
+// modules[0 .. kImported) are the KnownDLLs that the program imports, loaded
+// before it runs; KERNEL32.DLL is the first.
+std::vector<Module> modules;
+const size_t kImported = sizeof kKnownDlls / sizeof *kKnownDlls;
 
 DWORD defaultDirectories = 0;  // SetDefaultDllDirectories; 0: the standard search
 bool currentFolderSearched = true;
@@ -122,7 +125,7 @@ FARPROC Proc(F* function) {
 
 std::vector<std::string> HostLoadedModules() {
   std::vector<std::string> paths;
-  for (size_t i = 1; i < modules.size(); i++) paths.push_back(modules[i].path);
+  for (size_t i = kImported; i < modules.size(); i++) paths.push_back(modules[i].path);
   return paths;
 }
 
@@ -131,7 +134,8 @@ void HostSetWindows95Kernel(bool old) { windows95Kernel = old; }
 bool HostIsWindows95Kernel() { return windows95Kernel; }
 
 void HostResetModules() {
-  modules.assign(1, Module{std::string(kSystemFolder) + "\\KERNEL32.DLL", "KERNEL32.DLL", true});
+  modules.clear();
+  for (const char* name : kKnownDlls) modules.push_back(Module{std::string(kSystemFolder) + "\\" + name, name, true});
   defaultDirectories = 0;
   currentFolderSearched = true;
   noDefaultDllDirectories = false;
@@ -181,6 +185,16 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
     if (wanted == "GetFileAttributesExA" && !windows95Kernel) return Proc(&GetFileAttributesExA);
     if (wanted == "SetDefaultDllDirectories" && !noDefaultDllDirectories) return Proc(&SetDefaultDllDirectories);
     if (wanted == "SetDllDirectoryA") return Proc(&SetDllDirectoryA);
+  }
+  // Windows 95 has no accounts and no shell window call.
+  if (m && m->system && m->name == "USER32.DLL") {
+    if (wanted == "GetShellWindow" && !windows95Kernel) return Proc(&GetShellWindow);
+  }
+  if (m && m->system && m->name == "ADVAPI32.DLL" && !windows95Kernel) {
+    if (wanted == "OpenProcessToken") return Proc(&OpenProcessToken);
+    if (wanted == "GetTokenInformation") return Proc(&GetTokenInformation);
+    if (wanted == "LookupPrivilegeValueA") return Proc(&LookupPrivilegeValueA);
+    if (wanted == "AdjustTokenPrivileges") return Proc(&AdjustTokenPrivileges);
   }
   if (m && m->system && m->name == "COMCTL32.DLL") {
     if (wanted == "InitCommonControls") return Proc(&InitCommonControlsOnHost);

@@ -14,6 +14,7 @@ struct HostWindow {
   HWND parent;
   int id;
   POINT clientOrigin;
+  DWORD processId;  // 0: the program's own
 };
 
 std::map<HWND, std::unique_ptr<HostWindow>>& Windows() {
@@ -30,6 +31,7 @@ std::vector<int> boxAnswers;
 std::vector<HostMessageBox> boxes;
 std::function<void()> pumpHook;
 std::function<void(const HostMessageBox&)> boxHook;
+HWND shellWindow = nullptr;
 POINT cursor = {0, 0};
 bool cursorFails = false;
 
@@ -41,13 +43,19 @@ void HostSetPumpHook(std::function<void()> hook) { pumpHook = std::move(hook); }
 void HostSetMessageBoxHook(std::function<void(const HostMessageBox&)> hook) { boxHook = std::move(hook); }
 
 HWND HostCreateWindow(const std::string& className, const std::string& text, HWND parent, int id) {
-  auto window = std::make_unique<HostWindow>(HostWindow{className, text, parent, id, {0, 0}});
+  auto window = std::make_unique<HostWindow>(HostWindow{className, text, parent, id, {0, 0}, 0});
   HWND handle = reinterpret_cast<HWND>(window.get());
   Windows()[handle] = std::move(window);
   return handle;
 }
 
 void HostDestroyWindow(HWND window) { Windows().erase(window); }
+
+void HostSetShellWindow(HWND window) { shellWindow = window; }
+
+void HostSetWindowProcess(HWND window, DWORD processId) {
+  if (HostWindow* w = Find(window)) w->processId = processId;
+}
 
 void HostSetCursorPos(int x, int y, bool fails) {
   cursor = {x, y};
@@ -71,6 +79,19 @@ void HostResetUser() {
   boxHook = nullptr;
   cursor = {0, 0};
   cursorFails = false;
+  shellWindow = nullptr;
+}
+
+HWND WINAPI GetShellWindow() { return Find(shellWindow) ? shellWindow : nullptr; }
+
+DWORD GetWindowThreadProcessId(HWND window, LPDWORD processId) {
+  HostWindow* w = Find(window);
+  if (!w) {
+    SetLastError(1400);  // ERROR_INVALID_WINDOW_HANDLE
+    return 0;
+  }
+  if (processId) *processId = w->processId ? w->processId : GetCurrentProcessId();
+  return 1000 + (w->processId ? w->processId : GetCurrentProcessId());
 }
 
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {

@@ -10,3 +10,4 @@
 #include "hostwin/win_user.h"
 #include "hostwin/win_gdi.h"
 #include "hostwin/win_shell.h"
+#include "hostwin/win_security.h"

@@ -11,6 +11,7 @@
 #include <set>
 
 #include "core/appstate.h"
+#include "core/optional.h"
 #include "core/memory_internal.h"
 #include "engine/install.h"
 #include "engine/runs.h"
@@ -264,6 +265,7 @@ TEST_F(InstallTest, RemovalPassDeletesOnlyUnchangedFiles) {
     SCOPED_TRACE(oneKept ? "a changed file keeps its folder" : "the emptied folder goes");
     SCOPED_TRACE(windows95 ? "Windows 95" : "GetFileAttributesExA");
     HostSetWindows95Kernel(windows95);
+    LoadOptionalCalls();  // as start-up finds them
     std::filesystem::remove_all(HostOf(kDest));
     Recorded() = RunRecord();
     PlaceInstalled(kDest, {0, 1});

@@ -35,6 +35,7 @@ class LinksTest : public EngineTest {
         {1, "EXAMPLES\\DEMO\\A.KLI", SampleBytes(700, 3)},
         {1, "EXAMPLES\\DEMO\\B.KLI", SampleBytes(800, 4)},
         {1, "EXAMPLES\\C.KLI", SampleBytes(900, 5)},
+        {2, "EXAMPLES\\DEMO\\D.KLI", SampleBytes(600, 6)},
     };
     BuildSetup();
     for (const PackedFile& f : files) {
@@ -105,6 +106,19 @@ TEST_F(LinksTest, NothingGoesThroughALinkBelowTheDestinationAndNoLinkIsRemoved) 
          RunInstall();
        },
        2, "D:\\Tovan\\EXAMPLES\\DEMO\\A.KLI", {"HELP\\TOVAN.HLP", "TOVAN.EXE", "Uninstal.exe"}},
+      {"install again after a failed run, a folder the first run made is now a link", demo, systemDemo,
+       [&](LinksTest& t) {
+         t.Select({0, 1});
+         t.MakeFolder(t.PathOf("EXAMPLES\\C.KLI"));  // the first run ends there
+         RunInstall();
+         ASSERT_EQ(t.BoxTexts().size(), 1u);
+         HostMessageBoxes().clear();
+         fs::remove(t.HostOf(t.PathOf("EXAMPLES\\C.KLI")));
+         t.Link(demo, systemDemo);
+         t.Select({1});  // so that the first file it looks at lies in the link
+         RunInstall();
+       },
+       2, "D:\\Tovan\\EXAMPLES\\DEMO\\A.KLI", {"HELP\\TOVAN.HLP", "TOVAN.EXE", "Uninstal.exe"}},
       {"removal pass", demo, systemDemo,
        [&](LinksTest& t) {
          t.PlaceInstalled(kDest, {0, 1});
@@ -113,6 +127,17 @@ TEST_F(LinksTest, NothingGoesThroughALinkBelowTheDestinationAndNoLinkIsRemoved) 
          RunInstall();
        },
        5, nullptr, {"HELP\\TOVAN.HLP", "TOVAN.EXE", "Uninstal.exe"}},
+      {"change, a folder that the removal pass emptied comes back as a link", "D:\\Tovan\\EXAMPLES", kSystem,
+       [&](LinksTest& t) {
+         t.PlaceInstalled(kDest, {0, 1});
+         t.Select({0, 2});
+         LinksTest* test = &t;
+         Recorded().onFileName = [=](const std::string& path) {
+           if (path == test->PathOf("EXAMPLES\\DEMO\\D.KLI")) test->Link("D:\\Tovan\\EXAMPLES", kSystem);
+         };
+         RunInstall();
+       },
+       2, "D:\\Tovan\\EXAMPLES\\DEMO\\D.KLI", {"HELP\\TOVAN.HLP", "TOVAN.EXE", "Uninstal.exe"}},
       {"uninstall run", demo, systemDemo,
        [&](LinksTest& t) {
          t.PlaceInstalled(kDest, {0, 1});

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "core/appstate.h"
+#include "core/optional.h"
 #include "core/exit.h"
 #include "engine/install.h"
 #include "engine/uninstall.h"
@@ -160,6 +161,7 @@ TEST_F(UninstallTest, MatchingRuleAndTheApplicationsOwnFiles) {
     SCOPED_TRACE(c.what);
     SCOPED_TRACE(windows95 ? "Windows 95" : "GetFileAttributesExA");
     HostSetWindows95Kernel(windows95);
+    LoadOptionalCalls();  // as start-up finds them
     std::filesystem::remove_all(HostOf(kDest));
     HostFaults() = HostFileFaults();
     Recorded() = RunRecord();

@@ -4,6 +4,7 @@
 
 #include "core/appstate.h"
 #include "core/memory.h"
+#include "core/optional.h"
 #include "core/memory_internal.h"
 #include "hostwin/host_control.h"
 #include "wizard/picture.h"
@@ -42,6 +43,7 @@ void ResetProgramState() {
   busyCount = 0;
 
   HostResetAll();
+  LoadOptionalCalls();  // as start-up does
   MemResetForTests();
   ASSERT_NE(MemInit(), 0);
   ASSERT_TRUE(InitEmptyPicture());  // the old pixel area went with the heap
