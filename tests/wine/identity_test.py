@@ -4,7 +4,8 @@ application manifest (byte for byte the same in both; well-formed, asking for
 elevation in the trustInfo form, naming Vista to 10/11, nothing else), the
 version information as the system's own version calls read it, in English and
 Czech, and the header flags (relocatable, no execution of data, aware of
-terminal servers). Uninstal.exe still starts with them."""
+terminal servers). Uninstal.exe still starts with them. The cleanup program has
+the same manifest form, running as its invoker, and version information of its own."""
 import os
 import struct
 import subprocess
@@ -19,6 +20,7 @@ from checklist import Checks  # noqa: E402
 BUILD_DIR = os.environ["BUILD_DIR"]
 PKGTOOL = os.environ["PKGTOOL"]
 STUB = os.path.join(BUILD_DIR, "app", "setup.exe")
+CLEANUP = os.path.join(BUILD_DIR, "cleanup", "cleanup.exe")
 ENGINERUN = os.path.join(BUILD_DIR, "tests", "wine", "helpers", "enginerun.exe")
 DEST = r"C:\Program Files\Tovan"
 check = Checks()
@@ -30,20 +32,29 @@ SYSTEMS = {"{e2011457-1546-43c5-a5fe-008deee3d3f0}",  # Vista
            "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",  # 8
            "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",  # 8.1
            "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"}  # 10 and 11
-# (tag, attributes, children) of every element, comments left out.
-MANIFEST = ("{%s}assembly" % ASM_V1, {"manifestVersion": "1.0"}, [
-    ("{%s}trustInfo" % ASM_V3, {}, [
-        ("{%s}security" % ASM_V3, {}, [
-            ("{%s}requestedPrivileges" % ASM_V3, {}, [
-                ("{%s}requestedExecutionLevel" % ASM_V3, {"level": "requireAdministrator", "uiAccess": "false"},
-                 [])])])]),
-    ("{%s}compatibility" % COMPAT, {}, [
-        ("{%s}application" % COMPAT, {}, [("{%s}supportedOS" % COMPAT, {"Id": i}, []) for i in sorted(SYSTEMS)])])])
+
+
+def manifest_shape(level):
+    """(tag, attributes, children) of every element, comments left out."""
+    return ("{%s}assembly" % ASM_V1, {"manifestVersion": "1.0"}, [
+        ("{%s}trustInfo" % ASM_V3, {}, [
+            ("{%s}security" % ASM_V3, {}, [
+                ("{%s}requestedPrivileges" % ASM_V3, {}, [
+                    ("{%s}requestedExecutionLevel" % ASM_V3, {"level": level, "uiAccess": "false"}, [])])])]),
+        ("{%s}compatibility" % COMPAT, {}, [
+            ("{%s}application" % COMPAT, {}, [("{%s}supportedOS" % COMPAT, {"Id": i}, [])
+                                             for i in sorted(SYSTEMS)])])])
+
 
 VERSION = (("2.50.0.0", "2.50.0.0"), [
     ("0409", 1252, "Halvick Software", "Installator of the Tovan Application 2.50", "2.50", "Tovan", "2.50",
      "Copyright © Halvick Software"),
     ("0405", 1250, "Halvick Software", "Instalátor aplikace Vimo 2.50", "2.50", "Vimo", "2.50",
+     "Copyright © Halvick Software")])
+CLEANUP_VERSION = (("2.50.0.0", "2.50.0.0"), [
+    ("0409", 1252, "Halvick Software", "Cleanup after the Uninstallation of the Tovan Application 2.50", "2.50",
+     "Tovan", "2.50", "Copyright © Halvick Software"),
+    ("0405", 1250, "Halvick Software", "Dokončení odinstalování aplikace Vimo 2.50", "2.50", "Vimo", "2.50",
      "Copyright © Halvick Software")])
 
 DYNAMIC_BASE, NX_COMPAT, TERMINAL_SERVER_AWARE = 0x40, 0x100, 0x8000
@@ -77,14 +88,24 @@ def check_program(s, name, windows_path, stub_manifest):
     check(name + ": the version information as the system reads it", got == VERSION, "got %r" % (got,))
 
 
+def check_manifest(name, data, level):
+    try:
+        shape = tree(ET.fromstring(data or b""))
+        check(name + ": the manifest holds exactly the expected elements and attributes",
+              shape == manifest_shape(level), "got %r" % (shape,))
+    except ET.ParseError as e:
+        check(name + ": the manifest is well-formed XML", False, str(e))
+
+
 with drive.Session(BUILD_DIR) as s:
     stub_manifest = manifest(open(STUB, "rb").read())
-    try:
-        shape = tree(ET.fromstring(stub_manifest or b""))
-        check("the manifest holds exactly the expected elements and attributes", shape == MANIFEST,
-              "got %r" % (shape,))
-    except ET.ParseError as e:
-        check("the manifest is well-formed XML", False, str(e))
+    check_manifest("setup.exe", stub_manifest, "requireAdministrator")
+
+    # The cleanup program runs with the rights of the uninstaller that starts it.
+    check_manifest("cleanup.exe", manifest(open(CLEANUP, "rb").read()), "asInvoker")
+    s.wine.copy_in(CLEANUP, r"C:\cleanup.exe")
+    got = s.probe.version(r"C:\cleanup.exe")
+    check("cleanup.exe: the version information as the system reads it", got == CLEANUP_VERSION, "got %r" % (got,))
 
     source = os.path.join(s.wine.prefix, "source")
     os.makedirs(os.path.join(source, "0"))
