@@ -27,6 +27,7 @@
 
 #include "core/appstate.h"
 #include "core/memory.h"
+#include "core/optional.h"
 #include "engine/install.h"
 #include "engine/uninstall.h"
 #include "hostwin/host_control.h"
@@ -78,6 +79,7 @@ long RunProgram(const std::vector<std::string>& args) {
 // folder, the user's shell folders lie there too.
 void StartProgramState(const std::string& work) {
   if (!MemInit()) Fail("cannot start the memory manager");
+  LoadOptionalCalls();
   ConstructGlobalTexts();
   HostSetDriveRoot('D', work);
   const char* shell = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";

@@ -14,16 +14,31 @@ int knownDepth = 0;
 
 enum FolderState { kPlain, kMissing, kLink };
 
+// Whether the entry lies in the deepest known folder or below it: its name
+// begins with the known part, and a folder of it ends where that part ends.
+bool BeginsWithKnown(const FileEntry& entry) {
+  if (knownDepth == 0) return false;
+  int last = knownEnds[knownDepth - 1];
+  int lastStart = knownDepth > 1 ? knownEnds[knownDepth - 2] + 1 : 0;
+  return last < entry.nameLength && SameBytes(knownPlain, entry.name, last) && NextFolderEnd(entry, lastStart) == last;
+}
+
 // The folders of the entry's name from the top down to the one that ends at
 // end (all of them when end is no FolderEnd): kPlain when each exists and is no
-// reparse point, else what the first other one is. One pass over the name: a
-// folder is known when every folder above it is, it ends where the known one
-// of its depth ends, and the bytes since the folder above agree.
+// reparse point, else what the first other one is. The files of a folder follow
+// each other in a list, so mostly the name begins with all the known folders;
+// otherwise a folder is known when every folder above it is, it ends where the
+// known one of its depth ends, and the bytes since the folder above agree.
 FolderState FoldersUpTo(const Text& prefix, const FileEntry& entry, int end) {
   bool known = true;
   int from = 0;
   int depth = 0;
-  for (int cut = NextFolderEnd(entry, 0); cut >= 0; cut = NextFolderEnd(entry, from)) {
+  if (BeginsWithKnown(entry)) {
+    depth = knownDepth;
+    from = knownEnds[depth - 1] + 1;
+    if (end < from) return kPlain;
+  }
+  for (int cut = NextFolderEnd(entry, from); cut >= 0; cut = NextFolderEnd(entry, from)) {
     known = known && depth < knownDepth && knownEnds[depth] == cut &&
             SameBytes(knownPlain + from, entry.name + from, cut - from);
     if (!known) {
@@ -44,12 +59,6 @@ FolderState FoldersUpTo(const Text& prefix, const FileEntry& entry, int end) {
 }
 
 }  // namespace
-
-int NextFolderEnd(const FileEntry& entry, int from) {
-  for (int i = from; i < entry.nameLength; i++)
-    if (entry.name[i] == '\\' || entry.name[i] == '/') return i;
-  return -1;
-}
 
 int FolderEnd(const FileEntry& entry, int depth) {
   int cut = -1;

@@ -15,7 +15,11 @@
 
 // The separator that ends a folder of the entry's name: the first one from
 // position from on, or -1 when there is none. The one place that tells them.
-int NextFolderEnd(const FileEntry& entry, int from);
+inline int NextFolderEnd(const FileEntry& entry, int from) {
+  for (int i = from; i < entry.nameLength; i++)
+    if (entry.name[i] == '\\' || entry.name[i] == '/') return i;
+  return -1;
+}
 
 // Where the part of the entry's name that holds its first depth folders ends (at
 // the separator behind them), or -1 when the name has fewer folders.

@@ -43,12 +43,6 @@ Text EntryPath(const Text& prefix, const FileEntry& entry) {
   return prefix + Text::FromCStringN(entry.name, entry.nameLength);
 }
 
-bool SameBytes(const char* a, const char* b, int n) {
-  for (int i = 0; i < n; i++)
-    if (a[i] != b[i]) return false;
-  return true;
-}
-
 bool IsUnchangedFile(const WIN32_FILE_ATTRIBUTE_DATA& found, uint32_t listedSize) {
   if (found.nFileSizeLow != listedSize) return false;
   FILETIME local;

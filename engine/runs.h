@@ -32,7 +32,11 @@ bool NextEntry(ListWalk& walk, FileEntry* entry);
 Text EntryPath(const Text& prefix, const FileEntry& entry);
 
 // Whether the first n bytes at a and b agree.
-bool SameBytes(const char* a, const char* b, int n);
+inline bool SameBytes(const char* a, const char* b, int n) {
+  for (int i = 0; i < n; i++)
+    if (a[i] != b[i]) return false;
+  return true;
+}
 
 // A found file is as the installation left it when its size (low 32 bits) is
 // the listed size and its last-write time in local time is the package build

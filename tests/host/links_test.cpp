@@ -36,6 +36,7 @@ class LinksTest : public EngineTest {
         {1, "EXAMPLES\\DEMO\\B.KLI", SampleBytes(800, 4)},
         {1, "EXAMPLES\\C.KLI", SampleBytes(900, 5)},
         {2, "EXAMPLES\\DEMO\\D.KLI", SampleBytes(600, 6)},
+        {3, "EXAMPLES\\DEMO2\\E.KLI", SampleBytes(400, 7)},
     };
     BuildSetup();
     for (const PackedFile& f : files) {
@@ -94,6 +95,16 @@ TEST_F(LinksTest, NothingGoesThroughALinkBelowTheDestinationAndNoLinkIsRemoved) 
          RunInstall();
        },
        2, "D:\\Tovan\\EXAMPLES\\DEMO\\A.KLI", {"HELP\\TOVAN.HLP", "TOVAN.EXE", "Uninstal.exe"}},
+      {"install, a link whose name begins with that of a plain folder before it", "D:\\Tovan\\EXAMPLES\\DEMO2",
+       systemDemo,
+       [&](LinksTest& t) {
+         t.Link("D:\\Tovan\\EXAMPLES\\DEMO2", systemDemo);
+         t.Select({0, 1, 3});
+         RunInstall();
+       },
+       2, "D:\\Tovan\\EXAMPLES\\DEMO2\\E.KLI",
+       {"EXAMPLES\\C.KLI", "EXAMPLES\\DEMO\\A.KLI", "EXAMPLES\\DEMO\\B.KLI", "HELP\\TOVAN.HLP", "TOVAN.EXE",
+        "Uninstal.exe"}},
       {"install, a link appears while the missing folders are made", "D:\\Tovan\\EXAMPLES", spool,
        [&](LinksTest& t) {
          LinksTest* test = &t;

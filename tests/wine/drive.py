@@ -212,6 +212,22 @@ class Wine:
             path = exact
         return path
 
+    def running(self, word):
+        """The ids of the prefix's processes whose command line holds word
+        (without regard to case): Wine shows a program's Windows path there."""
+        found = []
+        for pid in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                with open("/proc/%s/environ" % pid, "rb") as f:
+                    if ("WINEPREFIX=" + self.prefix).encode() not in f.read().split(b"\0"):
+                        continue
+                with open("/proc/%s/cmdline" % pid, "rb") as f:
+                    if word.lower().encode() in f.read().lower():
+                        found.append(int(pid))
+            except OSError:
+                continue
+        return found
+
     def drop(self):
         try:
             self.server("-k", timeout=20)
@@ -324,6 +340,11 @@ class Probe:
         if rc != 0 or not rows or rows[0][0] != "fixed":
             return None
         return tuple(rows[0][1:3]), [(r[1], int(r[2])) + tuple(r[3:]) for r in rows[1:] if r[0] == "strings"]
+
+    def tamper(self, path):
+        """What another program of the user achieves on a file: {attempt: "done"
+        or the error code} for open-for-writing, rename and delete."""
+        return {r[1]: r[2] for r in self.call("tamper", path)[1] if r[0] == "tamper"}
 
     def close(self):
         try:

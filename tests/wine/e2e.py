@@ -129,6 +129,9 @@ class Run:
     def unix(self, windows_path):
         return self.wine.unix_path(windows_path)
 
+    def windows_path(self, unix_path):
+        return "C:\\" + os.path.relpath(unix_path, self.unix("C:\\")).replace("/", "\\")
+
     def screenshot(self, wizard, name):
         if self.a.screens:
             os.makedirs(self.a.screens, exist_ok=True)
@@ -572,10 +575,16 @@ class Run:
             check("page 6 after the uninstall run", page == 6, "page %s" % page)
             print("time: uninstall run %.1f s (%d files; Start to page 6)" % (seconds, len(self.p.files(self.a.groups))),
                   flush=True)
-            self.quit(app, w)
-            check("Uninstal.exe is still there while held", os.path.isfile(self.unix(uninstaller)))
             written = self.temp_files()
             check("the cleanup program is written to the temporary folder", len(written) == 1, repr(written))
+            step("while page 6 is shown, another program of the user tries to change the waiting cleanup program, "
+                 "which will run as administrator")
+            attempts = self.s.probe.tamper(self.windows_path(written[0]))
+            for attempt in ("open-for-writing", "rename", "delete"):
+                check("%s of the waiting cleanup program is refused (sharing violation)" % attempt,
+                      attempts.get(attempt) == "32", repr(attempts))
+            self.quit(app, w)
+            check("Uninstal.exe is still there while held", os.path.isfile(self.unix(uninstaller)))
             check("the cleanup program is the carried one with both paths patched",
                   open(written[0], "rb").read() == self.cleanup_image())
         finally:
@@ -584,8 +593,14 @@ class Run:
         start = time.monotonic()
         drive.wait_until("the destination folder to go", lambda: not os.path.exists(self.unix(self.dest)), 20)
         check("Uninstal.exe and %s are gone %.1f s after the release" % (self.dest, time.monotonic() - start), True)
+        # It ends by having its own file deleted at the next restart.
+        drive.wait_until("the cleanup program to end", lambda: not self.wine.running(os.path.basename(written[0])), 20)
         machine, user = drive.settle(self.s)
         self.check_uninstalled(machine, user)
+        pending = machine.value(r"System\CurrentControlSet\Control\Session Manager", "PendingFileRenameOperations")
+        names = pending[1] if pending and isinstance(pending[1], str) else ""
+        check("the cleanup program has its own file deleted at the next restart",
+              self.windows_path(written[0]).lower() in names.lower(), repr(pending))
 
     def keep_user_files(self):
         self.fresh_install(self.a.groups)

@@ -20,6 +20,7 @@
 #include "core/appstate.h"
 #include "core/exit.h"
 #include "core/memory.h"
+#include "core/optional.h"
 #include "core/platform_shell.h"
 #include "core/startup.h"
 #include "engine/install.h"
@@ -119,6 +120,7 @@ void ReadPackageOf(const char* path) {
 extern "C" void WINAPI EngineRunEntry() {
   RunGlobalConstructors();
   if (!MemInit()) End(1);
+  LoadOptionalCalls();  // as the setup program's start-up
   ConstructGlobalTexts();
   RunView view = {};
   view.showPage = PrintPage;

@@ -30,6 +30,11 @@
 //                                        version calls read it: a line
 //     fixed FILEVERSION PRODUCTVERSION   (as a.b.c.d), then for each translation
 //     strings LANG CODEPAGE COMPANY DESCRIPTION FILEVERSION PRODUCT PRODUCTVERSION COPYRIGHT
+//   winprobe tamper FILE                 what another program of the user tries on a
+//                                        file: open it for writing (sharing all),
+//                                        rename it (to FILE.moved, and back), delete
+//                                        it; a line each, "done" or the error code:
+//     tamper open-for-writing|rename|delete RESULT
 //   winprobe serve                       read commands from standard input, one per
 //                                        line with tab-separated words, and answer
 //                                        each with its lines and "end RC"
@@ -362,10 +367,32 @@ int VersionInfo(const wchar_t* path) {
   return 0;
 }
 
+// One attempt's line: "done" when it succeeded, else the system's error code.
+void PrintAttempt(const char* what, bool done) {
+  DWORD error = GetLastError();
+  if (done)
+    printf("tamper\t%s\tdone\n", what);
+  else
+    printf("tamper\t%s\t%lu\n", what, error);
+}
+
+int Tamper(const wchar_t* file) {
+  HANDLE handle = CreateFileW(file, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  PrintAttempt("open-for-writing", handle != INVALID_HANDLE_VALUE);
+  if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+  std::wstring moved = std::wstring(file) + L".moved";
+  bool renamed = MoveFileW(file, moved.c_str()) != 0;
+  PrintAttempt("rename", renamed);
+  if (renamed) MoveFileW(moved.c_str(), file);
+  PrintAttempt("delete", DeleteFileW(file) != 0);
+  return 0;
+}
+
 int Usage() {
   fprintf(stderr,
           "usage: winprobe wait-class|wait-gone|count-class|children|wait-child|click|close-class|create-class|"
-          "windows|controls|listview|make-link|read-link|version|serve ...\n");
+          "windows|controls|listview|make-link|read-link|version|tamper|serve ...\n");
   return 2;
 }
 
@@ -414,6 +441,7 @@ int Run(int argc, wchar_t** argv) {
   if (wcscmp(command, L"make-link") == 0 && argc == 6) return MakeLink(argv[2], argv[3], argv[4], argv[5]);
   if (wcscmp(command, L"read-link") == 0) return ReadLink(argv[2]);
   if (wcscmp(command, L"version") == 0) return VersionInfo(argv[2]);
+  if (wcscmp(command, L"tamper") == 0) return Tamper(argv[2]);
   const wchar_t* className = argv[2];
 
   if (wcscmp(command, L"wait-class") == 0 && argc == 4) {
