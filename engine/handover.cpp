@@ -59,10 +59,12 @@ bool WriteWhole(HANDLE file, const ResourceBuffer& image) {
 // The file at name opened again for reading, shared for reading only, when it
 // holds exactly image: from now on nobody can write, rename or delete it.
 // INVALID_HANDLE_VALUE when it cannot be opened so (a program holds it open) or
-// holds other bytes (it was replaced between the write and this look).
+// holds other bytes (it was replaced between the write and this look). A link
+// put in its place is opened itself, not followed, and holds no bytes: the
+// handle is on the very file that the name gives, whose name cannot then go.
 HANDLE HoldImage(const Text& name, const ResourceBuffer& image) {
   HANDLE file = CreateFileA(name.Data(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (file == INVALID_HANDLE_VALUE) return file;
   uint8_t piece[512];
   int32_t at = 0;

@@ -209,8 +209,23 @@ void HostResetFiles() {
 
 std::vector<HostMoveAtRestart>& HostMovesAtRestart() { return movesAtRestart; }
 
-HANDLE CreateFileA(LPCSTR fileName, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES, DWORD disposition, DWORD,
-                   HANDLE) {
+// The object for a handle on the file at path, which st describes.
+static HANDLE OpenedFile(int fd, const std::string& path, LPCSTR fileName, DWORD access, DWORD share,
+                         const struct stat& st) {
+  auto* file = new FileObject;
+  file->fd = fd;
+  file->path = path;
+  file->drive = DriveOf(fileName);
+  file->access = access;
+  file->share = share;
+  file->device = st.st_dev;
+  file->inode = st.st_ino;
+  HostRegisterObject(file);
+  return HostHandle(file);
+}
+
+HANDLE CreateFileA(LPCSTR fileName, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES, DWORD disposition,
+                   DWORD flagsAndAttributes, HANDLE) {
   if (Fail(faults.failCreate)) {
     SetLastError(5);
     return INVALID_HANDLE_VALUE;
@@ -235,6 +250,16 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD access, DWORD share, LPSECURITY_ATTRIB
     SetLastError(80);  // ERROR_FILE_EXISTS
     return INVALID_HANDLE_VALUE;
   }
+  // FILE_FLAG_OPEN_REPARSE_POINT opens a link itself, not what it leads to; a
+  // symbolic link holds no bytes of its own.
+  if ((flagsAndAttributes & FILE_FLAG_OPEN_REPARSE_POINT) && lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    if (!SharingAllows(st, access, share)) {
+      SetLastError(32);
+      return INVALID_HANDLE_VALUE;
+    }
+    SetLastError(0);
+    return OpenedFile(-1, path, fileName, access, share, st);
+  }
   bool existed = stat(path.c_str(), &st) == 0;
   if (existed) {
     if (S_ISDIR(st.st_mode)) {
@@ -257,18 +282,10 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD access, DWORD share, LPSECURITY_ATTRIB
     return INVALID_HANDLE_VALUE;
   }
   fstat(fd, &st);
-  auto* file = new FileObject;
-  file->fd = fd;
-  file->path = path;
-  file->drive = DriveOf(fileName);
-  file->access = access;
-  file->share = share;
-  file->device = st.st_dev;
-  file->inode = st.st_ino;
-  HostRegisterObject(file);
+  HANDLE handle = OpenedFile(fd, path, fileName, access, share, st);
   // As on Windows: CREATE_ALWAYS and OPEN_ALWAYS tell that the file was there.
   SetLastError(existed && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS) ? 183 : 0);
-  return HostHandle(file);
+  return handle;
 }
 
 static FileObject* FileOf(HANDLE handle) { return dynamic_cast<FileObject*>(HostObjectOf(handle)); }
@@ -285,6 +302,7 @@ BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD count, LPDWORD done, LPVOID) {
     return FALSE;
   }
   if (Fail(faults.shortRead) && count > 0) count--;
+  if (file->fd < 0) return TRUE;  // a link opened itself: no bytes
   DWORD total = 0;
   while (total < count) {
     ssize_t n = read(file->fd, static_cast<char*>(buffer) + total, count - total);

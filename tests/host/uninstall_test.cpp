@@ -333,6 +333,13 @@ TEST_F(UninstallTest, NoCleanupProgramWhenItCannotDoItsWork) {
        true},
       {"the copy changed before its check", 1, true,
        afterTheWrite([first](UninstallTest& t) { t.Write(first, SampleBytes(100, 3)); }), true},
+      {"the copy replaced by a link to a copy of it, whose name could go while the copy is held", 1, true,
+       afterTheWrite([first](UninstallTest& t) {
+         t.Write("C:\\Users\\Jan\\mine.exe", t.Read(first));
+         std::filesystem::remove(t.HostOf(first));
+         std::filesystem::create_symlink(t.HostOf("C:\\Users\\Jan\\mine.exe"), t.HostOf(first));
+       }),
+       true},
       {"the copy held open for writing by another program", 1, true, afterTheWrite([first](UninstallTest& t) {
          t.intruder = CreateFileA(first.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -346,8 +353,10 @@ TEST_F(UninstallTest, NoCleanupProgramWhenItCannotDoItsWork) {
     MakeFolder("C:\\Temp");
     HostRegisterResource(582, "EXE", CleanupImage());
     HostFaults() = HostFileFaults();
+    HostCloseAllFiles();
     Recorded() = RunRecord();
     pendingProgram = Text();
+    pendingImage = nullptr;
     PlaceInstalled(kDest, {0});
     uninstallMode = c.uninstallMode;
     if (c.locked) HostFaults().lockedPath = HostOf(PathOf("Uninstal.exe"));
