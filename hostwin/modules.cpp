@@ -20,9 +20,10 @@ namespace {
 
 const char kSystemFolder[] = "C:\\WINDOWS\\system32";
 const char* const kKnownDlls[] = {"KERNEL32.DLL", "USER32.DLL", "GDI32.DLL", "ADVAPI32.DLL",
-                                  "SHELL32.DLL",  "OLE32.DLL",  "COMDLG32.DLL"};
-const char* const kOtherSystemDlls[] = {"COMCTL32.DLL", "VERSION.DLL",  "UXTHEME.DLL", "DWMAPI.DLL", "PROPSYS.DLL",
-                                        "CRYPTBASE.DLL", "USERENV.DLL", "PROFAPI.DLL", "WINMM.DLL",  "MSIMG32.DLL"};
+                                  "SHELL32.DLL",  "OLE32.DLL",  "COMDLG32.DLL", "OLEAUT32.DLL"};
+const char* const kOtherSystemDlls[] = {"COMCTL32.DLL",  "VERSION.DLL", "UXTHEME.DLL", "DWMAPI.DLL",
+                                        "PROPSYS.DLL",   "CRYPTBASE.DLL", "USERENV.DLL", "PROFAPI.DLL",
+                                        "WINMM.DLL",     "MSIMG32.DLL", "OLEACC.DLL"};
 
 const DWORD kSearchApplicationDir = 0x200, kSearchUserDirs = 0x400, kSearchSystem32 = 0x800,
             kSearchDefaultDirs = 0x1000;

@@ -51,6 +51,19 @@ TEST_F(DllSearch, CommonControlsComeFromTheSystemFolderWhateverLiesBesideTheProg
   EXPECT_EQ(HostLoadedModules(), std::vector<std::string>{std::string(kSystemCopy) + "COMCTL32.DLL"});
 }
 
+// The accessibility DLL is no KnownDLL: loaded by its full path, it comes from
+// the system folder even before the search is restricted, copies beside the
+// program and in the current folder notwithstanding.
+TEST_F(DllSearch, SystemLibrariesByFullPathIgnorePlantedCopies) {
+  Plant("Downloads", "OLEACC.DLL");
+  Plant("Work", "OLEACC.DLL");
+  EXPECT_NE(LoadSystemLibrary("OLEACC.DLL"), nullptr);
+  EXPECT_EQ(LoadSystemLibrary("NOSUCH.DLL"), nullptr);
+  EXPECT_EQ(HostLoadedModules(), std::vector<std::string>{std::string(kSystemCopy) + "OLEACC.DLL"});
+  // A name that would take the path beyond MAX_PATH loads nothing.
+  EXPECT_EQ(LoadSystemLibrary(std::string(MAX_PATH, 'A').c_str()), nullptr);
+}
+
 // After the first step, a load by name (as the system DLLs make them while the
 // wizard runs) finds no planted copy: a system DLL comes from the system folder,
 // a DLL the system lacks is not found. Without the first step the planted copy is
