@@ -16,6 +16,7 @@
 //   hit HWND X Y            hit VALUE: accHitTest at screen point (X, Y)
 //   navigate HWND ID DIR    navigate VALUE: accNavigate from child ID
 //   do HWND ID              done HRESULT: accDoDefaultAction of child ID
+//   modules PID             module PATH: the DLLs the process has loaded
 //   listen PID              hear focus and state-change events of the process
 //   events                  the events heard since the last call, one line each:
 //     event KIND HWND OBJID CHILD NAME STATE
@@ -23,6 +24,7 @@
 //                           event's object when it came (AccessibleObjectFromEvent)
 #include <windows.h>
 #include <oleacc.h>
+#include <tlhelp32.h>
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -177,9 +179,21 @@ void CALLBACK Heard(HWINEVENTHOOK, DWORD event, HWND window, LONG objectId, LONG
                   Field(Number(childId)) + Field(name) + Field(state));
 }
 
+int Modules(DWORD process) {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, process);
+  if (snapshot == INVALID_HANDLE_VALUE) return 1;
+  MODULEENTRY32W entry;
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Module32FirstW(snapshot, &entry); more; more = Module32NextW(snapshot, &entry))
+    printf("module%s\n", Field(Utf8(entry.szExePath)).c_str());
+  CloseHandle(snapshot);
+  return 0;
+}
+
 int Run(std::vector<char*>& words) {
   const char* command = words[0];
   size_t n = words.size();
+  if (!strcmp(command, "modules") && n == 2) return Modules(strtoul(words[1], nullptr, 10));
   if (!strcmp(command, "events")) {
     for (const std::string& line : heard) printf("%s\n", line.c_str());
     heard.clear();

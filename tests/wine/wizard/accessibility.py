@@ -78,6 +78,11 @@ class Reader:
         rc, rows = self.probe.call(*words)
         return rows[0][1] if rc == 0 and rows else None
 
+    def modules(self, pid):
+        """The lower-cased paths of the DLLs the process has loaded."""
+        rc, rows = self.probe.call("modules", pid)
+        return [r[1].lower() for r in rows if r[0] == "module"] if rc == 0 else None
+
     def listen(self, pid):
         self.probe.call("events")
         self.heard = []
@@ -167,11 +172,18 @@ def fresh_english(suite):
     # The pointer rests above the menu's rows: until it first moves over a
     # window of the prefix, the program reads it at the screen's centre.
     w.point(100, 50)
+    modules = r.modules(w.window.pid)
+    c.equal("before any question the program has not loaded oleacc.dll (of %d modules, user32.dll among them)"
+            % len(modules), [m for m in modules if m.endswith(("\\oleacc.dll", "\\user32.dll"))],
+            ["c:\\windows\\system32\\user32.dll"])
     r.listen(w.window.pid)
     w.key("Return")
     w.wait_page(1)
     check_event(suite, "page 1 appears", "focus", w.hwnd, 0, TEXTS["en"]["title"])
     c.equal("page 1: the focus is on the client area itself", r.ask("focus", w.hwnd), "0")
+    loaded = [m for m in r.modules(w.window.pid) if m.endswith("\\oleacc.dll")]
+    c.equal("once asked, the program has loaded oleacc.dll from the system folder", loaded,
+            ["c:\\windows\\system32\\oleacc.dll"])
     check_menu(suite, w, "en", [FOCUSABLE, FOCUSABLE | UNAVAILABLE, FOCUSABLE | UNAVAILABLE, FOCUSABLE],
                "fresh, no choice yet")
     for key, item in (("Down", 0), ("End", 3), ("Home", 0)):
