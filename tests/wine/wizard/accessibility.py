@@ -20,7 +20,10 @@ stored setting: the program's accessibility texts do not depend on the
 system's code page.
 """
 import os
+import select
+import subprocess
 import sys
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import lib  # noqa: E402
@@ -55,16 +58,41 @@ INSTALLED = {"en": ", installed", "cs": ", nainstalováno"}
 
 
 class Reader:
-    """accprobe.exe serve inside the prefix."""
+    """accprobe.exe serve inside the prefix. Every answer is awaited for a
+    bounded time: a call that the program does not answer (it is inside a
+    message box that it opened from within the call) raises DriveError."""
 
     def __init__(self, suite):
-        self.probe = drive.Probe(suite.s.wine, os.path.join(lib.BUILD_DIR, "tests", "wine", "helpers", "accprobe.exe"))
+        exe = os.path.join(lib.BUILD_DIR, "tests", "wine", "helpers", "accprobe.exe")
+        self.process = subprocess.Popen(["wine", exe, "serve"], env=suite.s.wine.env, stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        self.pending = b""
         self.heard = []
+
+    def call(self, *words, timeout=20):
+        self.process.stdin.write(("\t".join(str(w) for w in words) + "\n").encode("utf-8"))
+        self.process.stdin.flush()
+        end = time.monotonic() + timeout
+        rows = []
+        while True:
+            while b"\n" not in self.pending:
+                left = end - time.monotonic()
+                if left <= 0 or not select.select([self.process.stdout], [], [], left)[0]:
+                    raise drive.DriveError("accprobe gave no answer to %s within %d s" % (words[0], timeout))
+                chunk = os.read(self.process.stdout.fileno(), 65536)
+                if not chunk:
+                    raise drive.DriveError("accprobe has ended")
+                self.pending += chunk
+            line, self.pending = self.pending.split(b"\n", 1)
+            fields = [drive._unescape(f) for f in line.decode("utf-8", "replace").rstrip("\r").split("\t")]
+            if fields[0] == "end":
+                return int(fields[1]), rows
+            rows.append(fields)
 
     def tree(self, hwnd):
         """(name, role, state, child count) of the object, its elements as
         dicts, and (name, role) of its children that are objects of their own."""
-        rc, rows = self.probe.call("tree", hwnd)
+        rc, rows = self.call("tree", hwnd)
         if rc != 0 or not rows or rows[0][0] != "self":
             raise drive.DriveError("no accessibility object for window %s" % hwnd)
         own = rows[0][1:5]
@@ -74,19 +102,19 @@ class Reader:
         objects = [tuple(r[1:3]) for r in rows if r[0] == "object"]
         return dict(name=own[0], count=int(own[3]), elements=elements, objects=objects)
 
-    def ask(self, *words):
-        rc, rows = self.probe.call(*words)
+    def ask(self, *words, timeout=20):
+        rc, rows = self.call(*words, timeout=timeout)
         return rows[0][1] if rc == 0 and rows else None
 
     def modules(self, pid):
         """The lower-cased paths of the DLLs the process has loaded."""
-        rc, rows = self.probe.call("modules", pid)
+        rc, rows = self.call("modules", pid)
         return [r[1].lower() for r in rows if r[0] == "module"] if rc == 0 else None
 
     def listen(self, pid):
-        self.probe.call("events")
+        self.call("events")
         self.heard = []
-        if self.probe.call("listen", pid)[0] != 0:
+        if self.call("listen", pid)[0] != 0:
             raise drive.DriveError("cannot hear the program's events")
 
     def wait_event(self, kind, hwnd, child, timeout=5):
@@ -96,7 +124,7 @@ class Reader:
         def poll():
             self.heard += [dict(kind=r[1], hwnd=int(r[2]), object=int(r[3]), child=int(r[4]), name=r[5],
                                 state=int(r[6]) if r[6].isdigit() else None)
-                           for r in self.probe.call("events")[1] if r[0] == "event"]
+                           for r in self.call("events")[1] if r[0] == "event"]
             for i, e in enumerate(self.heard):
                 if (e["kind"], e["hwnd"], e["object"], e["child"]) == (kind, hwnd, OBJID_CLIENT, child):
                     del self.heard[:i + 1]
@@ -273,6 +301,25 @@ def installed_english(suite):
     w = suite.start()
     w.wait_page(1)
     check_menu(suite, w, "en", [FOCUSABLE | UNAVAILABLE, FOCUSABLE, FOCUSABLE, FOCUSABLE], "installed, English")
+    # A choice runs from the message loop, never inside the client's call: with
+    # the setup file away, Add/Remove's default action returns while the
+    # read-error box of its choice is up, and one made meanwhile is dropped, as
+    # Enter cannot reach the menu then either.
+    away = suite.setup_unix + ".away"
+    os.rename(suite.setup_unix, away)
+    try:
+        c.equal("the default action of Add/Remove returns at once", r.ask("do", w.hwnd, 2, timeout=5), "0")
+        box = w.wait_box(20, "the read-error box")
+        c.equal("its choice shows the read-error box", box.caption, TEXTS["en"]["read_caption"])
+        c.equal("a default action while the box is up returns at once", r.ask("do", w.hwnd, 2, timeout=5), "0")
+        time.sleep(0.5)
+        c.equal("no second box", len(suite.s.boxes(w.hwnd)), 1)
+        box.press(drive.IDCANCEL)
+        w.wait_no_box(20)
+    finally:
+        os.rename(away, suite.setup_unix)
+    drive.wait_quietly(lambda: w.page() == 1, 10)  # where the box was, once the window has repainted
+    suite.stays(w, 1, "Cancel: the choice made while the box was up")
     c.equal("the default action of Uninstall", r.ask("do", w.hwnd, 3), "0")
     w.wait_page(7)
     check_lines(suite, w, "en", 7)
