@@ -481,16 +481,7 @@ void ServeAccessibleControl(HWND control, AccessibleKind kind) {
       reinterpret_cast<WNDPROC>(SetWindowLongPtrA(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ServedControlProc)));
 }
 
-void AnnouncePage() {
-  if (currentPage == 1) {
-    AnnounceMenuChoice();
-    return;
-  }
-  HWND focus = GetFocus();
-  if (focus && GetParent(focus) == mainWindow) NotifyAccessEvent(EVENT_OBJECT_FOCUS, focus, OBJID_CLIENT, CHILDID_SELF);
-}
-
-void AnnounceMenuChoice() {
+void AnnounceMenuFocus() {
   bool keyChoice = menuSelection >= 0 && menuSelection < kMenuItemCount;
   NotifyAccessEvent(EVENT_OBJECT_FOCUS, mainWindow, OBJID_CLIENT, keyChoice ? menuSelection + 1 : CHILDID_SELF);
 }

@@ -28,13 +28,11 @@ void RunPostedMenuChoice(WPARAM item);
 enum AccessibleKind { kPartsListObject, kProgressObject, kClientObject };
 void ServeAccessibleControl(HWND control, AccessibleKind kind);
 
-// The focus event for what has the focus once a page with painted parts is set
-// up: the menu (the item the keys chose, else the client area) or the page's
-// focused button, so that a screen reader reads the page.
-void AnnouncePage();
-
-// The keys chose another menu item: a focus event naming it.
-void AnnounceMenuChoice();
+// A focus event for the menu: the item the keys chose, else the client area.
+// When page 1 appears and when the keys choose another item. (Pages 5, 6 and 7
+// need none of their own: the system's event for the button they focus leads a
+// screen reader to the client area, which reads their painted texts by then.)
+void AnnounceMenuFocus();
 
 // A part was toggled: a state-change event for its list item.
 void AnnouncePartToggled(HWND list, int item);

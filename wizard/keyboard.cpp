@@ -51,7 +51,7 @@ bool Apply(const KeyAction& action, MSG* message) {
     bool changed = menuSelection != action.selection;
     menuSelection = action.selection;
     DrawScreen();
-    if (changed) AnnounceMenuChoice();
+    if (changed) AnnounceMenuFocus();
   }
   if (action.requestBreak) breakRequested = 1;
   if (action.chooseItem >= 0) ChooseMenuItem(action.chooseItem);

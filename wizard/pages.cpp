@@ -95,7 +95,7 @@ void ShowPage(int32_t page) {
       ResetChoice();
       SetCursor(handCursor);
       DrawScreen();
-      AnnouncePage();
+      AnnounceMenuFocus();
       break;
     case 2:
       ShowSelectionPage();
@@ -122,7 +122,6 @@ void ShowPage(int32_t page) {
       FocusControl(kQuitId);
       SetCursor(arrowCursor);
       DrawPagePicture(page == 5 ? installDonePicture : uninstallDonePicture);
-      AnnouncePage();
       break;
     case 7:
       DrawScreen();
@@ -133,7 +132,6 @@ void ShowPage(int32_t page) {
       FocusControl(kStartId);
       SetCursor(arrowCursor);
       DrawPagePicture(uninstallAskPicture);
-      AnnouncePage();
       break;
   }
 }

@@ -230,6 +230,11 @@ def fresh_english(suite):
     c.equal("the default action of Install returns at once", r.ask("do", w.hwnd, 1), "0")
     w.wait_page(2)
     c("the default action of Install: page 2", True)
+    w.key("Left", "Return")  # Back, left of Start
+    w.wait_page(1)
+    check_event(suite, "back on page 1: the key choice", "focus", w.hwnd, 1, MENU["en"][0][0], FOCUSED)
+    w.key("Return")
+    w.wait_page(2)
 
     check_parts(suite, w, "en", set(range(9)), "page 2")
     w.key("Down", "space")  # into the list (its first item), toggled
