@@ -9,10 +9,12 @@ Checked: the four menu items of page 1 (names, notes, states, places, default
 actions) fresh and installed, in English and in Czech, highlighted by the keys
 and by the pointer; the focus events of Down, End and Home and of the pages that
 appear; hit test and moves between the items; the default action of Install,
-which leads to page 2, and of a grey item, which does nothing; the parts list's
-name and its nine items with their checked state, after a toggle by key and by
-click too, with its state-change events; the progress bar named by the status
-line; the painted texts of pages 5, 6 and 7.
+which leads to page 2, and of a grey item, which does nothing; a default action
+returns before its choice runs and is dropped while a message box holds the
+window; the parts list's name and its nine items with their checked state and
+installed part, after a toggle by key and by click too, with its state-change
+events; the progress bar named by the status line; the painted texts of pages
+5, 6 and 7; oleacc.dll loaded only once a client asks, from the system folder.
 
 Wine's standard objects of the system's controls are stubs, so what is checked
 is what the program itself answers. Czech runs take the language from the
@@ -173,16 +175,16 @@ def check_lines(suite, w, lang, page):
             (2 + controls, controls))
 
 
-def check_parts(suite, w, lang, chosen, what, focused=None):
+def check_parts(suite, w, lang, chosen, what, focused=None, installed=()):
     """The list's name and its nine items: names, checked when chosen,
-    descriptions with the size (and "installed" for none here)."""
+    descriptions with the size and, for the installed ones, "installed"."""
     c = suite.checks
     tree = reader(suite).tree(w.control(PARTS).hwnd)
     c.equal(what + ": the list's name", tree["name"], PARTS_NAME[lang])
     got = [(e["id"], e["name"], e["role"], e["state"] & ~(SELECTED | FOCUSED), e["description"])
            for e in tree["elements"]]
     want = [(g + 1, TEXTS[lang]["groups"][g], LISTITEM, SELECTABLE | FOCUSABLE | (CHECKED if g in chosen else 0),
-             lib.mb(lib.GROUP_MB[g])) for g in range(9)]
+             lib.mb(lib.GROUP_MB[g]) + (INSTALLED[lang] if g in installed else "")) for g in range(9)]
     c.equal(what + ": the nine parts", got, want)
     if focused is not None:
         c.equal(what + ": the focused item", [e["id"] for e in tree["elements"] if e["state"] & FOCUSED],
@@ -297,8 +299,9 @@ def fresh_czech(suite):
 
 
 def installed_english(suite):
-    """The installed product in English, Uninstall by its default action, the
-    question and the page after it."""
+    """The installed product in English: a default action while the package
+    cannot be read, Add/Remove and Uninstall by their default actions, the
+    installed part in the list, the question and the page after it."""
     c = suite.checks
     r = reader(suite)
     suite.set_registry(installed={1})
@@ -325,6 +328,11 @@ def installed_english(suite):
         os.rename(away, suite.setup_unix)
     drive.wait_quietly(lambda: w.page() == 1, 10)  # where the box was, once the window has repainted
     suite.stays(w, 1, "Cancel: the choice made while the box was up")
+    c.equal("the default action of Add/Remove", r.ask("do", w.hwnd, 2), "0")
+    w.wait_page(2)
+    check_parts(suite, w, "en", {1}, "change mode", installed={1})
+    w.press(lib.BACK)
+    w.wait_page(1)
     c.equal("the default action of Uninstall", r.ask("do", w.hwnd, 3), "0")
     w.wait_page(7)
     check_lines(suite, w, "en", 7)
