@@ -32,7 +32,7 @@ const IID kDispatchId = {0x00020400, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x
 const IID kAccessibleId = {0x618736E0, 0x3C3D, 0x11CF, {0x81, 0x0C, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
 
 // The window's own request, as against a native object model's or another API's.
-// Compared as 32 bits: the system passes the id zero-extended.
+// Compared as a DWORD, as the system documents the id.
 bool ClientRequest(LPARAM lParam) { return static_cast<DWORD>(lParam) == static_cast<DWORD>(OBJID_CLIENT); }
 
 HRESULT TextAnswer(const Text& text, BSTR* answer) {
