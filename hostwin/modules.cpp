@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "hostwin/codepage.h"
 #include "hostwin/host_control.h"
 #include "hostwin/processes.h"
 
@@ -58,12 +59,12 @@ std::string Upper(std::string s) {
 }
 
 std::string FileName(const std::string& path) {
-  size_t slash = path.find_last_of("\\/");
+  size_t slash = HostLastSeparator(path);
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 std::string Folder(const std::string& path) {
-  size_t slash = path.find_last_of("\\/");
+  size_t slash = HostLastSeparator(path);
   return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 

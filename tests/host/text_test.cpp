@@ -246,6 +246,16 @@ TEST_F(TextTest, StripPathChars) {
     ASSERT_TRUE(t.StripPathChars());
     EXPECT_EQ(Str(t), c.out) << c.in;
   }
+
+  // In code page 932 the second byte of 表 (0x95 0x5C) is no backslash before a colon.
+  HostSetAnsiCodePage(932);
+  Text japanese = Text::FromCString("Apps\x95\x5C:x");
+  ASSERT_TRUE(japanese.StripPathChars());
+  EXPECT_EQ(Str(japanese), "Apps\x95\x5C:x");
+  HostSetAnsiCodePage(1250);
+  Text czech = Text::FromCString("Apps\x95\x5C:x");
+  ASSERT_TRUE(czech.StripPathChars());
+  EXPECT_EQ(Str(czech), "Apps\x95\x5Cx");
 }
 
 TEST_F(TextTest, WindowTexts) {
