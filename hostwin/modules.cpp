@@ -179,8 +179,11 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
   if (m && m->system && m->name == "KERNEL32.DLL") {
     if (wanted == "GetDiskFreeSpaceExA" && !windows95Kernel) return Proc(&GetDiskFreeSpaceExA);
     if (wanted == "GetFileAttributesExA" && !windows95Kernel) return Proc(&GetFileAttributesExA);
-    if (wanted == "SetDefaultDllDirectories" && !noDefaultDllDirectories) return Proc(&SetDefaultDllDirectories);
-    if (wanted == "SetDllDirectoryA") return Proc(&SetDllDirectoryA);
+    // Windows 95 has neither of the DLL search calls; SetDllDirectoryA came before
+    // SetDefaultDllDirectories.
+    if (wanted == "SetDefaultDllDirectories" && !noDefaultDllDirectories && !windows95Kernel)
+      return Proc(&SetDefaultDllDirectories);
+    if (wanted == "SetDllDirectoryA" && !windows95Kernel) return Proc(&SetDllDirectoryA);
   }
   if (m && m->system && m->name == "COMCTL32.DLL") {
     if (wanted == "InitCommonControls") return Proc(&InitCommonControlsOnHost);
