@@ -74,16 +74,21 @@ TEST_F(DllSearch, AfterTheFirstStepLoadsByNameFindNoPlantedCopy) {
     const char* what;
     bool firstStep;
     bool oldSystem;  // kernel32 without SetDefaultDllDirectories: SetDllDirectoryA("") only
+    bool windows95;  // kernel32 without either: the search stays as it was
     const char* plantedIn;
     const char* name;
     const char* loaded;  // "" when the load fails
   } cases[] = {
-      {"beside the program, no first step", false, false, "Downloads", "UXTHEME.DLL", "C:\\Downloads\\UXTHEME.DLL"},
-      {"beside the program", true, false, "Downloads", "UXTHEME.DLL", "C:\\WINDOWS\\system32\\UXTHEME.DLL"},
-      {"beside the program, not in the system", true, false, "Downloads", "NTWDBLIB.DLL", ""},
-      {"in the current folder, no first step", false, false, "Work", "NTWDBLIB.DLL", "C:\\Work\\NTWDBLIB.DLL"},
-      {"in the current folder", true, false, "Work", "NTWDBLIB.DLL", ""},
-      {"old system, in the current folder", true, true, "Work", "NTWDBLIB.DLL", ""},
+      {"beside the program, no first step", false, false, false, "Downloads", "UXTHEME.DLL",
+       "C:\\Downloads\\UXTHEME.DLL"},
+      {"beside the program", true, false, false, "Downloads", "UXTHEME.DLL", "C:\\WINDOWS\\system32\\UXTHEME.DLL"},
+      {"beside the program, not in the system", true, false, false, "Downloads", "NTWDBLIB.DLL", ""},
+      {"in the current folder, no first step", false, false, false, "Work", "NTWDBLIB.DLL",
+       "C:\\Work\\NTWDBLIB.DLL"},
+      {"in the current folder", true, false, false, "Work", "NTWDBLIB.DLL", ""},
+      {"old system, in the current folder", true, true, false, "Work", "NTWDBLIB.DLL", ""},
+      // The first step finds nothing to call and changes nothing.
+      {"Windows 95, in the current folder", true, false, true, "Work", "NTWDBLIB.DLL", "C:\\Work\\NTWDBLIB.DLL"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -92,6 +97,7 @@ TEST_F(DllSearch, AfterTheFirstStepLoadsByNameFindNoPlantedCopy) {
     HostSetModuleFileName("C:\\Downloads\\Setup.exe");
     HostSetCurrentFolder("C:\\Work");
     HostSetNoDefaultDllDirectories(c.oldSystem);
+    HostSetWindows95Kernel(c.windows95);
     Plant(c.plantedIn, c.name);
     if (c.firstStep) RestrictDllSearch();
     HMODULE module = LoadLibraryA(c.name);
