@@ -5,6 +5,7 @@
 
 #include "core/appstate.h"
 #include "core/memory.h"
+#include "core/paths.h"
 #include "core/registry.h"
 #include "core/startup.h"
 #include "engine/listedfolders.h"
@@ -159,7 +160,7 @@ HANDLE CreateInstalledFile(const Text& prefix, const FileEntry& entry, const Tex
   if (BehindLink(prefix, entry)) return INVALID_HANDLE_VALUE;
   HANDLE file = CreateOutput(path);
   if (file == INVALID_HANDLE_VALUE) {
-    CreateFolderPath(path.Left(path.FindLastChar('\\')));
+    CreateFolderPath(path.Left(LastSeparator(path)));
     if (BehindLink(prefix, entry)) return INVALID_HANDLE_VALUE;
     file = CreateOutput(path);
   }

@@ -7,9 +7,9 @@ namespace {
 // The folders known to be plain in this run: the leading part of a listed name
 // down to its knownDepth-th folder (the run's prefix before it), and where each
 // of those folders ends in it. Plain bytes, no text: a name has at most 255
-// bytes, and so at most 127 folders.
+// bytes, and so fewer separators.
 char knownPlain[256];
-int knownEnds[128];
+int knownEnds[256];
 int knownDepth = 0;
 
 enum FolderState { kPlain, kMissing, kLink };

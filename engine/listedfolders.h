@@ -10,16 +10,14 @@
 // runs work through it.
 #pragma once
 
+#include "core/paths.h"
 #include "core/text.h"
 #include "package/package.h"
 
 // The separator that ends a folder of the entry's name: the first one from
-// position from on, or -1 when there is none. The one place that tells them.
-inline int NextFolderEnd(const FileEntry& entry, int from) {
-  for (int i = from; i < entry.nameLength; i++)
-    if (entry.name[i] == '\\' || entry.name[i] == '/') return i;
-  return -1;
-}
+// position from (the start of a character) on, or -1 when there is none; by the
+// one separator rule (core/paths.h).
+inline int NextFolderEnd(const FileEntry& entry, int from) { return NextSeparator(entry.name, entry.nameLength, from); }
 
 // Where the part of the entry's name that holds its first depth folders ends (at
 // the separator behind them), or -1 when the name has fewer folders.

@@ -73,9 +73,10 @@ std::vector<HostProcess>& HostStartedPrograms();
 // current folder.
 void HostContinueAsProcess(size_t index);
 
-// The system DLLs as Windows 95 has them: GetProcAddress finds neither
-// GetDiskFreeSpaceExA nor GetFileAttributesExA, no token call and no
-// GetShellWindow; MoveFileExA cannot delay a move until the restart.
+// The system DLLs as Windows 95 has them: GetProcAddress finds none of
+// GetDiskFreeSpaceExA, GetFileAttributesExA, SetDefaultDllDirectories,
+// SetDllDirectoryA, GetShellWindow and the token calls; MoveFileExA cannot
+// delay a move until the restart.
 void HostSetWindows95Kernel(bool old);
 
 // Accounts (hostwin/security.cpp), by the text form of their SIDs: the one the

@@ -1,6 +1,7 @@
 #include "wizard/mainwindow.h"
 
 #include "core/appstate.h"
+#include "wizard/accessible.h"
 #include "wizard/controls.h"
 #include "wizard/folderbrowser.h"
 #include "wizard/keyboard.h"
@@ -159,6 +160,14 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       if ((code == 0 || code == 1) && OnButton(id)) return 0;
       break;
     }
+    case WM_GETOBJECT: {
+      LRESULT answer;
+      if (AnswerWindowObject(window, wParam, lParam, &answer)) return answer;
+      break;
+    }
+    case kMenuChoiceMessage:
+      RunPostedMenuChoice(wParam);
+      return 0;
   }
   return DefWindowProcA(window, message, wParam, lParam);
 }
