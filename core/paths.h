@@ -11,7 +11,14 @@ inline bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }
 
 // Where the character that starts at path[at] ends: behind its second byte for
 // a double-byte character of the system code page, else behind its only one.
-int CharEnd(const char* path, int at, int length);
+// Inline: the runs scan every listed name with it.
+inline int CharEnd(const char* path, int at, int length) {
+  unsigned char b = static_cast<unsigned char>(path[at]);
+  // Below 0x80 no code page of Windows starts a double-byte character, so a plain
+  // path costs no call; the system answers for the rest.
+  if (b >= 0x80 && at + 1 < length && path[at + 1] != 0 && IsDBCSLeadByte(b)) return at + 2;
+  return at + 1;
+}
 
 // The first separator at or after from (the start of a character) and before
 // length, or -1.

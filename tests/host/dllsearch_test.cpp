@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/dllsearch.h"
+#include "core/optional.h"
 #include "hostwin/host_control.h"
 #include "hostwin/host_files.h"
 #include "tests/host/support/program_state.h"
@@ -104,6 +105,23 @@ TEST_F(DllSearch, AfterTheFirstStepLoadsByNameFindNoPlantedCopy) {
     EXPECT_EQ(module != nullptr, *c.loaded != 0);
     EXPECT_EQ(HostLoadedModules(), *c.loaded ? std::vector<std::string>{c.loaded} : std::vector<std::string>{});
     std::remove((root_ + "/" + c.plantedIn + "/" + c.name).c_str());
+  }
+}
+
+// The calls that older systems lack come from the system DLLs that the program
+// imports, already loaded: copies planted beside the program are not looked at,
+// nothing is loaded by name, and each call is found exactly where the system has it.
+TEST_F(DllSearch, OptionalCallsComeFromTheImportedSystemDlls) {
+  for (const char* name : {"KERNEL32.DLL", "USER32.DLL", "ADVAPI32.DLL"}) Plant("Downloads", name);
+  for (bool windows95 : {false, true}) {
+    SCOPED_TRACE(windows95 ? "Windows 95" : "a current system");
+    HostSetWindows95Kernel(windows95);
+    LoadOptionalCalls();
+    for (bool found : {diskFreeSpaceEx != nullptr, fileAttributesEx != nullptr, shellWindow != nullptr,
+                       openProcessToken != nullptr, tokenInformation != nullptr, lookupPrivilegeValue != nullptr,
+                       adjustTokenPrivileges != nullptr})
+      EXPECT_EQ(found, !windows95);
+    EXPECT_TRUE(HostLoadedModules().empty());
   }
 }
 
