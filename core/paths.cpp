@@ -1,11 +1,5 @@
 #include "core/paths.h"
 
-int NextSeparator(const char* path, int length, int from) {
-  for (int i = from; i < length; i = CharEnd(path, i, length))
-    if (IsPathSeparator(path[i])) return i;
-  return -1;
-}
-
 int LastSeparatorBefore(const char* path, int end) {
   int last = -1;
   for (int i = NextSeparator(path, end, 0); i >= 0; i = NextSeparator(path, end, i + 1)) last = i;

@@ -11,7 +11,7 @@ inline bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }
 
 // Where the character that starts at path[at] ends: behind its second byte for
 // a double-byte character of the system code page, else behind its only one.
-// Inline: the runs scan every listed name with it.
+// Inline, as NextSeparator: the runs scan every listed name.
 inline int CharEnd(const char* path, int at, int length) {
   unsigned char b = static_cast<unsigned char>(path[at]);
   // Below 0x80 no code page of Windows starts a double-byte character, so a plain
@@ -22,7 +22,11 @@ inline int CharEnd(const char* path, int at, int length) {
 
 // The first separator at or after from (the start of a character) and before
 // length, or -1.
-int NextSeparator(const char* path, int length, int from);
+inline int NextSeparator(const char* path, int length, int from) {
+  for (int i = from; i < length; i = CharEnd(path, i, length))
+    if (IsPathSeparator(path[i])) return i;
+  return -1;
+}
 
 // The last separator before end, or -1.
 int LastSeparatorBefore(const char* path, int end);
