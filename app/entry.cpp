@@ -1,11 +1,14 @@
 // Windows build only: the program's entry point. Start-up in its fixed order, the
 // first page, the message loop, and the end through ExitProgram.
+#include "app/unattended.h"
 #include "core/appstate.h"
+#include "core/boxes.h"
 #include "core/buffers.h"
 #include "core/dllsearch.h"
 #include "core/exit.h"
 #include "core/memory.h"
 #include "core/startup.h"
+#include "core/switches.h"
 #include "engine/runview.h"
 #include "package/package.h"
 #include "wizard/keyboard.h"
@@ -30,8 +33,7 @@ enum {
 // The two start-up failure boxes have no owner: the main window does not exist yet.
 [[noreturn]] void FailStartup(const char* czechText, const char* englishText, const char* czechCaption,
                               const char* englishCaption) {
-  MessageBoxA(nullptr, ChooseCString(czechText, englishText), ChooseCString(czechCaption, englishCaption),
-              MB_ICONERROR);
+  ShowFatalError(nullptr, ChooseCString(czechText, englishText), ChooseCString(czechCaption, englishCaption));
   ExitProgram();
 }
 
@@ -91,6 +93,10 @@ extern "C" void WINAPI SetupEntry() {
   SetMessageFilter(PreTranslateMessage);
   SetRunView(ProgressPageView());
 
+  // The command line counts only when it holds a switch. It is read before
+  // anything can show a box, so that an unattended run shows none.
+  ParseCommandLine(GetCommandLineA(), &switches);
+
   // 1. System version, module, no system boxes for a missing disc.
   OSVERSIONINFOA version;
   version.dwOSVersionInfoSize = sizeof version;
@@ -117,11 +123,14 @@ extern "C" void WINAPI SetupEntry() {
   if (!InitEmptyPicture()) FailMemory();
   ConstructGlobalTexts();
 
-  // 8. A running copy of the setup program or the application: end silently.
-  if (AnotherCopyRunning()) ExitProgram();
+  // 8. A running copy of the setup program or the application: end silently
+  // (with switches, after the log has said so, with 1618).
+  bool anotherCopyRunning = AnotherCopyRunning();
+  if (anotherCopyRunning && !switches.given) ExitProgram();
 
-  // 9. Language from the registry.
+  // 9. Language from the registry (and the command line).
   ReadLanguageSetting();
+  if (switches.given) BeginSwitchedRun(anotherCopyRunning);
 
   // 10. to 15. Drawing resources.
   screenBuffer = static_cast<uint8_t*>(MemAlloc(608 * 384));
@@ -136,17 +145,31 @@ extern "C" void WINAPI SetupEntry() {
   partImages =
       commonControls.imageListLoadImage(instance, MAKEINTRESOURCEA(569), 20, 10, CLR_NONE, IMAGE_BITMAP, 0);
 
-  // 16. Main window.
-  if (!CreateMainWindow()) FailSystem();
+  // 16. Main window; with switches hidden until it is known to be wanted. An
+  // unattended /S run keeps it hidden: it is there for the look for a running copy.
+  if (!CreateMainWindow(!switches.given)) FailSystem();
 
   // 17. Installed state. 18. Pictures from bitmaps. 19. Language applied.
   ReadInstalledState();
+  // LocalSystem's own folders are seen by nobody: its shortcuts and settings
+  // file go to the common ones.
+  if (RunsAsLocalSystem()) allUsers = 1;
   LoadStartupPictures();
   ApplyLanguage();
 
   // 20., 21. Own file and mode. 22. The animation timer.
   FindOwnPath();
   uninstallMode = IsUninstallerName(ownPath) ? 1 : 0;
+
+  // Switches: an unattended run ends in RunUnattended; the wizard starts with
+  // the command line's presets.
+  if (switches.given) {
+    CheckSwitches();
+    if (switches.mode == kSilent) RunUnattended(RunView(), nullptr);
+    ShowWindow(mainWindow, SW_SHOW);
+    if (switches.mode == kPassive) RunUnattended(ProgressPageView(), ShowPage);
+  }
+
   timerId = SetTimer(mainWindow, kTimerId, kTimerMilliseconds, nullptr);
 
   // 23. First page; the uninstaller of an installed product reads its package now.

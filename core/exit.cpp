@@ -2,6 +2,15 @@
 
 #include "core/appstate.h"
 #include "core/memory.h"
+#include "core/setuplog.h"
+
+namespace {
+uint32_t exitCode = 0;
+}
+
+void SetExitCode(uint32_t code) { exitCode = code; }
+
+uint32_t CurrentExitCode() { return exitCode; }
 
 void StartProgram(const Text& commandLine, const Text& currentFolder) {
   Text line = commandLine;
@@ -21,7 +30,12 @@ void StartProgram(const Text& commandLine, const Text& currentFolder) {
 
 void ExitProgram() {
   if (pendingProgram.Length() != 0) StartProgram(pendingProgram, pendingFolder);
+  if (LogOpen()) {
+    char number[12];
+    LogLine(ChooseCString("Návratový kód: ", "Exit code: "), NumberText(exitCode, number));
+    CloseLog();
+  }
   DeleteObject(palette);
   MemShutdown();
-  ExitProcess(0);
+  ExitProcess(exitCode);
 }

@@ -2,6 +2,7 @@
 
 #include "core/appstate.h"
 #include "core/registry.h"
+#include "core/switches.h"
 
 int32_t LanguageFromSystem(LANGID language) {
   BYTE primary = LOBYTE(language);
@@ -16,6 +17,7 @@ int32_t LanguageFromSetting(const Text& setting, int32_t current) {
 
 void ReadLanguageSetting() {
   czech = LanguageFromSetting(ReadRegText(versionKey, Text::FromCString("SetupLang")), czech);
+  if (switches.language >= 0) czech = switches.language;
 }
 
 namespace {
@@ -64,6 +66,10 @@ Text DefaultDestination() {
   return WithBackslash(folder) + "Tovan";
 }
 
+Text OfferedDestination() {
+  return switches.hasDestination ? PieceText(switches.destination) : DefaultDestination();
+}
+
 void FindOwnPath() {
   char buffer[MAX_PATH];
   buffer[0] = 0;
@@ -88,7 +94,29 @@ bool IsUninstallerName(const Text& path) {
 
 int32_t FirstPage() {
   if (uninstallMode) return freshInstall ? 6 : 7;
-  return freshInstall ? 0 : 1;
+  // Page 0 asks for the language, unless the command line has given it.
+  return freshInstall && switches.language < 0 ? 0 : 1;
+}
+
+bool RunsAsLocalSystem() {
+  HANDLE token;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+  // TOKEN_USER and the SID behind it; LocalSystem is S-1-5-18: revision 1, one
+  // sub-authority, authority 5, sub-authority 18.
+  union {
+    TOKEN_USER user;
+    uint8_t bytes[256];
+  } info;
+  DWORD size = 0;
+  bool system = false;
+  if (GetTokenInformation(token, TokenUser, &info, sizeof info, &size)) {
+    static const uint8_t kLocalSystem[] = {1, 1, 0, 0, 0, 0, 0, 5, 18, 0, 0, 0};
+    const uint8_t* sid = static_cast<const uint8_t*>(info.user.User.Sid);
+    system = true;
+    for (unsigned i = 0; i < sizeof kLocalSystem && system; i++) system = sid[i] == kLocalSystem[i];
+  }
+  CloseHandle(token);
+  return system;
 }
 
 namespace {

@@ -51,6 +51,12 @@ void HostSetCurrentFolder(const std::string& path);
 // kernel32 without SetDefaultDllDirectories, as on systems before it.
 void HostSetNoDefaultDllDirectories(bool missing);
 
+// Sleep calls the hook instead of sleeping (empty: it sleeps).
+void HostSetSleepHook(std::function<void(DWORD)> hook);
+
+// The account the process runs as: LocalSystem (S-1-5-18), or a user's (the default).
+void HostSetLocalSystem(bool system);
+
 // Language and system version reported by the kernel calls.
 void HostSetUserLangID(LANGID lang);
 // The system's ANSI code page for MultiByteToWideChar, CharUpperA and the shell

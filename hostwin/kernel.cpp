@@ -26,6 +26,11 @@ LANGID userLang = 0x0409;
 std::string moduleFileName = "C:\\Setup\\Setup.exe";
 DWORD ticks = 1000000;
 DWORD tickStep = 1000;
+std::function<void(DWORD)> sleepHook;
+bool localSystem = false;
+
+// The token of the process: all it answers is whose account it is.
+struct TokenObject : HostObject {};
 
 // Resources: keyed by id and by type (a number, or an upper-cased name).
 struct ResourceKey {
@@ -79,6 +84,10 @@ void HostSetTicks(DWORD now, DWORD step) {
 
 void HostAdvanceTicks(DWORD ms) { ticks += ms; }
 
+void HostSetSleepHook(std::function<void(DWORD)> hook) { sleepHook = std::move(hook); }
+
+void HostSetLocalSystem(bool system) { localSystem = system; }
+
 void HostResetKernel() {
   ExitHook() = nullptr;
   errorMode = 0;
@@ -88,6 +97,8 @@ void HostResetKernel() {
   HostResetProcesses();
   ticks = 1000000;
   tickStep = 1000;
+  sleepHook = nullptr;
+  localSystem = false;
   HostClearResources();
 }
 
@@ -130,7 +141,53 @@ UINT SetErrorMode(UINT mode) {
 LANGID GetUserDefaultLangID() { return userLang; }
 DWORD GetLastError() { return lastError; }
 void SetLastError(DWORD error) { lastError = error; }
-void Sleep(DWORD milliseconds) { usleep(static_cast<useconds_t>(milliseconds) * 1000); }
+void Sleep(DWORD milliseconds) {
+  if (sleepHook)
+    sleepHook(milliseconds);
+  else
+    usleep(static_cast<useconds_t>(milliseconds) * 1000);
+}
+
+// ---- the access token
+
+HANDLE GetCurrentProcess() { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1)); }
+
+BOOL OpenProcessToken(HANDLE process, DWORD desiredAccess, HANDLE* token) {
+  if (process != GetCurrentProcess() || !(desiredAccess & TOKEN_QUERY)) {
+    lastError = 5;  // ERROR_ACCESS_DENIED
+    return FALSE;
+  }
+  auto* object = new TokenObject;
+  HostRegisterObject(object);
+  *token = HostHandle(object);
+  return TRUE;
+}
+
+BOOL GetTokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS infoClass, LPVOID info, DWORD length,
+                         LPDWORD returnLength) {
+  if (!dynamic_cast<TokenObject*>(HostObjectOf(token)) || infoClass != TokenUser) {
+    lastError = 6;  // ERROR_INVALID_HANDLE
+    return FALSE;
+  }
+  // S-1-5-18, or S-1-5-21-1-2-3-1000: revision, count, authority (6 bytes), sub-authorities.
+  static const uint8_t kSystem[] = {1, 1, 0, 0, 0, 0, 0, 5, 18, 0, 0, 0};
+  static const uint8_t kUser[] = {1, 5, 0, 0, 0, 0, 0, 5, 21, 0, 0, 0, 1, 0, 0, 0,
+                                  2, 0, 0, 0, 3, 0, 0, 0, 0xE8, 3, 0, 0};
+  const uint8_t* sid = localSystem ? kSystem : kUser;
+  DWORD sidSize = localSystem ? sizeof kSystem : sizeof kUser;
+  DWORD needed = static_cast<DWORD>(sizeof(TOKEN_USER)) + sidSize;
+  *returnLength = needed;
+  if (length < needed) {
+    lastError = 122;  // ERROR_INSUFFICIENT_BUFFER
+    return FALSE;
+  }
+  auto* user = static_cast<TOKEN_USER*>(info);
+  uint8_t* copy = static_cast<uint8_t*>(info) + sizeof(TOKEN_USER);
+  std::memcpy(copy, sid, sidSize);
+  user->User.Sid = copy;
+  user->User.Attributes = 0;
+  return TRUE;
+}
 
 DWORD GetTickCount() {
   DWORD now = ticks;

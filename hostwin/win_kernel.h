@@ -42,6 +42,22 @@ BOOL CreateProcessA(LPCSTR applicationName, LPSTR commandLine, LPSECURITY_ATTRIB
                     LPVOID environment, LPCSTR currentDirectory, LPSTARTUPINFOA startupInfo,
                     LPPROCESS_INFORMATION processInformation);
 BOOL CloseHandle(HANDLE handle);
+HANDLE GetCurrentProcess();
+
+// The process's access token (advapi32): whose account the program runs as.
+typedef void* PSID;
+typedef struct _SID_AND_ATTRIBUTES {
+  PSID Sid;
+  DWORD Attributes;
+} SID_AND_ATTRIBUTES;
+typedef struct _TOKEN_USER {
+  SID_AND_ATTRIBUTES User;
+} TOKEN_USER;
+typedef enum _TOKEN_INFORMATION_CLASS { TokenUser = 1 } TOKEN_INFORMATION_CLASS;
+#define TOKEN_QUERY 0x0008
+BOOL OpenProcessToken(HANDLE process, DWORD desiredAccess, HANDLE* token);
+BOOL GetTokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS infoClass, LPVOID info, DWORD length,
+                         LPDWORD returnLength);
 BOOL SetCurrentDirectoryA(LPCSTR pathName);
 HMODULE GetModuleHandleA(LPCSTR moduleName);
 DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size);
@@ -56,6 +72,8 @@ UINT SetErrorMode(UINT mode);
 LANGID GetUserDefaultLangID();
 DWORD GetLastError();
 void SetLastError(DWORD error);
+#define ERROR_HANDLE_DISK_FULL 39L
+#define ERROR_DISK_FULL 112L
 void Sleep(DWORD milliseconds);
 DWORD GetTickCount();
 

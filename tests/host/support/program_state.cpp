@@ -3,8 +3,11 @@
 #include <new>
 
 #include "core/appstate.h"
+#include "core/exit.h"
 #include "core/memory.h"
 #include "core/memory_internal.h"
+#include "core/setuplog.h"
+#include "core/switches.h"
 #include "hostwin/host_control.h"
 #include "wizard/picture.h"
 
@@ -39,6 +42,9 @@ void ResetProgramState() {
   palette = nullptr;
   currentPage = 0;
   busyCount = 0;
+  ParseCommandLine(nullptr, &switches);  // no switch: the program as a person runs it
+  SetExitCode(0);
+  CloseLog();
 
   HostResetAll();
   MemResetForTests();
