@@ -79,6 +79,12 @@ void PreparePalette() {
   MemFree(logical);
 }
 
+// /PASSIVE shows the window with the run's progress page, only once a run starts.
+void ShowRunPage(int32_t page) {
+  ShowWindow(mainWindow, SW_SHOW);
+  ShowPage(page);
+}
+
 }  // namespace
 
 extern "C" void WINAPI SetupEntry() {
@@ -157,7 +163,7 @@ extern "C" void WINAPI SetupEntry() {
   LoadStartupPictures();
   ApplyLanguage();
 
-  // 20., 21. Own file and mode. 22. The animation timer.
+  // 20., 21. Own file and mode.
   FindOwnPath();
   uninstallMode = IsUninstallerName(ownPath) ? 1 : 0;
 
@@ -166,10 +172,11 @@ extern "C" void WINAPI SetupEntry() {
   if (switches.given) {
     CheckSwitches();
     if (switches.mode == kSilent) RunUnattended(RunView(), nullptr);
+    if (switches.mode == kPassive) RunUnattended(ProgressPageView(), ShowRunPage);
     ShowWindow(mainWindow, SW_SHOW);
-    if (switches.mode == kPassive) RunUnattended(ProgressPageView(), ShowPage);
   }
 
+  // 22. The animation timer.
   timerId = SetTimer(mainWindow, kTimerId, kTimerMilliseconds, nullptr);
 
   // 23. First page; the uninstaller of an installed product reads its package now.
