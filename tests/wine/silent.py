@@ -378,8 +378,28 @@ def compare(package, refs):
     check("the same registry values", wizard_keys == silent_keys, "%r\n%r" % (wizard_keys, silent_keys))
 
 
+def presets(u):
+    """Without /S or /PASSIVE the switches preset the wizard: no language page,
+    the destination and the groups on the selection page."""
+    step("the wizard with /LANG, /D and /COMPONENTS")
+    app = u.s.start(SETUP, args=["/LANG=en", r"/D=C:\Lab\Tovan", "/COMPONENTS=0,5", r"/LOG=C:\wizard.log"])
+    w = drive.Wizard(u.s, app)
+    check("the wizard starts on the menu page", w.wait_page((0, 1)) == 1)
+    w.menu(drive.MENU_INSTALL)
+    w.wait_page(2)
+    field = w.control(drive.DEST)
+    check("the destination field shows /D", field and field.text == r"C:\Lab\Tovan", repr(field and field.text))
+    checked = [item.index for item in w.parts() if item.image == 1]
+    check("the parts list checks the groups of /COMPONENTS", checked == [0, 5], repr(checked))
+    w.press(drive.QUIT)
+    check("Quit ends the program with 0", app.wait_exit(30) == 0)
+    u.expect_log(u.log(r"C:\wizard.log"), [r'Command line: "%s" /LANG=en /D=C:\Lab\Tovan /COMPONENTS=0,5 '
+                                          r"/LOG=C:\wizard.log" % SETUP, "Exit code: 0"])
+    check("nothing installed", not os.path.exists(u.unix(r"C:\Lab")))
+
+
 SCENARIOS = dict(install=install, change=change, allusers=allusers, uninstall=uninstall, damaged=damaged,
-                 invalid=invalid, running=running, passive=passive)
+                 invalid=invalid, running=running, passive=passive, presets=presets)
 
 
 def main(scenario):
@@ -393,7 +413,7 @@ def main(scenario):
         if scenario == "compare":
             compare(package, refs)
         else:
-            with drive.Session(BUILD_DIR, locale="C.UTF-8") as session:
+            with drive.Session(BUILD_DIR, locale="C.UTF-8", pictures=refs if scenario == "presets" else None) as session:
                 SCENARIOS[scenario](Unattended(session, package, {0}))
     except (CheckFailed, drive.DriveError, pictures.PictureError) as e:
         print("FAIL: %s: %s" % (scenario, e), flush=True)
