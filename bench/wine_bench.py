@@ -3,8 +3,9 @@
 In one Wine prefix, round after round, the order turned by one each round:
 
   ours        the setup program by real input (drive.py): Start on page 2 to page 5
-  silent      the setup program unattended (/S /D=...), the whole process; its
-              Uninstal.exe /S then removes it again, untimed
+  silent      the setup program unattended (/S /D=...), the whole process, first
+              in each round (a recorded installation would make it a change);
+              its Uninstal.exe /S then removes it again, untimed
   nsis-zlib   the peer installer with zlib, silent (/S /D=...), the whole process
   nsis-lzma   the same with /SOLID lzma
   floor       wine_floor.exe unpacking the uncompressed tar (CreateFileW, WriteFile,
@@ -174,7 +175,8 @@ class Bench:
 
     def silent_install(self):
         """The whole unattended process, as NSIS's; then its own uninstaller (/S)
-        puts the prefix back for the wizard's run, which expects no installation."""
+        puts the prefix back for the wizard's run, which expects no installation,
+        as this one does."""
         seconds = self.wine_process(self.unix(SETUP), "/S", "/D=" + SILENT)
         self.check_tree("the silent installation", SILENT, leave={"uninstal.exe"})
         self.wine_process(self.unix(SILENT + r"\Uninstal.exe"), "/S")
@@ -216,8 +218,8 @@ class Bench:
         print("round %d" % (n + 1), flush=True)
         startup = self.startup()
         self.record("wine start-up", startup)
+        self.record("install/silent", self.silent_install() - startup)
         installs = [("install/ours", lambda: self.ours_install(n), 0),
-                    ("install/silent", self.silent_install, startup),
                     ("install/nsis-zlib", lambda: self.nsis_install("nsis-zlib.exe", ZLIB), startup),
                     ("install/nsis-lzma", lambda: self.nsis_install("nsis-lzma.exe", LZMA), startup),
                     ("install/floor", self.floor, startup)]
