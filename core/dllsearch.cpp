@@ -17,13 +17,21 @@ void RestrictDllSearch() {
   if (setDirectory) setDirectory("");
 }
 
-bool LoadCommonControls(CommonControls* controls) {
-  static const char kName[] = "\\COMCTL32.DLL";
-  char path[MAX_PATH + sizeof kName];
+HMODULE LoadSystemLibrary(const char* fileName) {
+  char path[MAX_PATH + 1];
   UINT length = GetSystemDirectoryA(path, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) return false;
-  for (UINT i = 0; i < sizeof kName; i++) path[length + i] = kName[i];
-  HMODULE module = LoadLibraryA(path);
+  if (length == 0 || length >= MAX_PATH) return nullptr;
+  path[length++] = '\\';
+  for (; *fileName; fileName++) {
+    if (length >= MAX_PATH - 1) return nullptr;
+    path[length++] = *fileName;
+  }
+  path[length] = 0;
+  return LoadLibraryA(path);
+}
+
+bool LoadCommonControls(CommonControls* controls) {
+  HMODULE module = LoadSystemLibrary("COMCTL32.DLL");
   if (!module) return false;
   controls->initCommonControls = ProcAddress<InitCommonControlsProc>(module, "InitCommonControls");
   controls->imageListLoadImage = ProcAddress<ImageListLoadImageProc>(module, "ImageList_LoadImageA");

@@ -21,6 +21,11 @@ Proc ProcAddress(HMODULE module, const char* name) {
 // (SetDllDirectoryA("")). Both are taken with GetProcAddress: older systems lack them.
 void RestrictDllSearch();
 
+// Loads a DLL of the system folder by its full path (the folder from
+// GetSystemDirectoryA, then fileName); null when the path does not fit MAX_PATH or
+// the library cannot be loaded.
+HMODULE LoadSystemLibrary(const char* fileName);
+
 // The two calls of the common controls that start-up makes.
 typedef void(WINAPI* InitCommonControlsProc)();
 typedef HIMAGELIST(WINAPI* ImageListLoadImageProc)(HINSTANCE instance, LPCSTR bitmap, int width, int grow,

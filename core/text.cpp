@@ -2,6 +2,7 @@
 
 #include "core/appstate.h"
 #include "core/memory.h"
+#include "core/paths.h"
 
 TextBlock emptyTextBlock = {1, 0, {0}};
 
@@ -45,6 +46,14 @@ void ClampRange(int length, int& start, int& count) {
   if (start > length) start = length;
   if (count < 0) count = 0;
   if (count > length - start) count = length - start;
+}
+
+// Whether a backslash stands before end; the second byte of a double-byte
+// character is none.
+bool BackslashBefore(const char* text, int length, int end) {
+  for (int i = 0; i < end; i = CharEnd(text, i, length))
+    if (text[i] == '\\') return true;
+  return false;
 }
 
 }  // namespace
@@ -298,7 +307,7 @@ bool Text::StripPathChars() {
     unsigned char b = static_cast<unsigned char>(block->text[i]);
     bool forbidden = b < 32 || b == '"' || b == '*' || b == '/' || b == '<' || b == '>' || b == '?' || b == '|';
     // A colon stays only where no backslash stands before it (a drive letter's colon).
-    if (b == ':' && FindLastCharBefore('\\', i) >= 0) forbidden = true;
+    if (b == ':' && BackslashBefore(block->text, block->length, i)) forbidden = true;
     if (forbidden && !Delete(i, 1)) return false;
   }
   return true;
@@ -317,6 +326,6 @@ Text ChooseText(const Text& czechText, const Text& englishText) {
 
 Text WithBackslash(const Text& folder) {
   Text result = folder;
-  if (result.LastChar() != '\\') result += '\\';
+  if (!EndsInSeparator(result)) result += '\\';
   return result;
 }

@@ -1,15 +1,17 @@
 // Folder creation for the install run, the uninstaller image and the record.
 #include "engine/install.h"
 
+#include "core/paths.h"
+
 namespace {
 
-// Blanks and control bytes off both ends, then trailing backslashes (and the
+// Blanks and control bytes off both ends, then trailing separators (and the
 // blanks before them).
 Text TrimFolderPath(const Text& path) {
   Text folder = path;
   folder.TrimLeft();
   folder.TrimRight();
-  while (folder.LastChar() == '\\') {
+  while (EndsInSeparator(folder)) {
     folder.Delete(folder.Length() - 1, 1);
     folder.TrimRight();
   }
@@ -33,7 +35,7 @@ bool CreateFolderPath(const Text& path) {
   // Up to the nearest folder that exists (or can be made).
   Text known = full;
   for (;;) {
-    int cut = known.FindLastChar('\\');
+    int cut = LastSeparator(known);
     if (cut < 0) break;
     known = known.Left(cut);
     if (CreateOneFolder(known)) break;
@@ -43,7 +45,7 @@ bool CreateFolderPath(const Text& path) {
   while (known.Length() < full.Length()) {
     known += '\\';
     Text rest = full.Mid(known.Length(), full.Length());
-    int slash = rest.FindChar('\\');
+    int slash = NextSeparator(rest.Data(), rest.Length(), 0);
     if (slash < 0) break;
     known += rest.Left(slash);
     if (!CreateOneFolder(known)) return false;

@@ -6,6 +6,7 @@
 #include "core/appstate.h"
 #include "core/boxes.h"
 #include "core/memory.h"
+#include "core/paths.h"
 #include "core/registry.h"
 #include "core/startup.h"
 #include "engine/pacing.h"
@@ -28,7 +29,7 @@ bool ToUnpack(const GroupEntry& group) { return group.selected && !group.install
 void RemoveEmptiedFolders(const Text& path) {
   Text folder = path;
   for (;;) {
-    int cut = folder.FindLastChar('\\');
+    int cut = LastSeparator(folder);
     if (cut < 0) return;
     folder = folder.Left(cut);
     if (folder.Length() <= destFolder.Length()) return;
@@ -164,7 +165,7 @@ HANDLE CreateOutput(const Text& path) {
 HANDLE CreateInstalledFile(const Text& path, DWORD* error) {
   HANDLE file = CreateOutput(path);
   if (file == INVALID_HANDLE_VALUE) {
-    CreateFolderPath(path.Left(path.FindLastChar('\\')));
+    CreateFolderPath(path.Left(LastSeparator(path)));
     file = CreateOutput(path);
   }
   if (file == INVALID_HANDLE_VALUE) {

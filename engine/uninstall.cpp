@@ -4,6 +4,7 @@
 #include "engine/uninstall.h"
 
 #include "core/appstate.h"
+#include "core/paths.h"
 #include "core/startup.h"
 #include "engine/handover.h"
 #include "engine/record.h"
@@ -49,15 +50,17 @@ namespace {
 // Where the part of name that holds its first depth folders ends (at the
 // separator behind them), or -1 when the name has fewer folders.
 int FolderEnd(const FileEntry& entry, int depth) {
-  for (int i = 0; i < entry.nameLength; i++)
-    if ((entry.name[i] == '\\' || entry.name[i] == '/') && --depth == 0) return i;
+  for (int i = NextSeparator(entry.name, entry.nameLength, 0); i >= 0;
+       i = NextSeparator(entry.name, entry.nameLength, i + 1))
+    if (--depth == 0) return i;
   return -1;
 }
 
 int FolderDepth(const FileEntry& entry) {
   int depth = 0;
-  for (int i = 0; i < entry.nameLength; i++)
-    if (entry.name[i] == '\\' || entry.name[i] == '/') depth++;
+  for (int i = NextSeparator(entry.name, entry.nameLength, 0); i >= 0;
+       i = NextSeparator(entry.name, entry.nameLength, i + 1))
+    depth++;
   return depth;
 }
 

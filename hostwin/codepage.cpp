@@ -114,6 +114,17 @@ bool HostIsLeadByte(UINT codePage, uint8_t byte) {
   return codePage == 932 && ((byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC));
 }
 
+size_t HostCharSize(const std::string& text, size_t i) {
+  return HostIsLeadByte(ansiCodePage, static_cast<uint8_t>(text[i])) && i + 1 < text.size() && text[i + 1] ? 2 : 1;
+}
+
+size_t HostLastSeparator(const std::string& windowsPath) {
+  size_t last = std::string::npos;
+  for (size_t i = 0; i < windowsPath.size(); i += HostCharSize(windowsPath, i))
+    if (windowsPath[i] == '\\' || windowsPath[i] == '/') last = i;
+  return last;
+}
+
 std::vector<uint16_t> HostToUtf16(UINT codePage, const char* bytes, size_t count) {
   std::vector<uint16_t> units;
   for (size_t at = 0; at < count;) {

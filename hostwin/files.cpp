@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "hostwin/codepage.h"
 #include "hostwin/handles.h"
 #include "hostwin/host_control.h"
 #include "hostwin/host_files.h"
@@ -113,8 +114,9 @@ std::string HostPath(const char* windowsPath) {
   // "\x" is x at the root of the current drive, when a test has set one.
   if (currentDrive && p.size() >= 1 && p[0] == '\\' && (p.size() == 1 || p[1] != '\\'))
     p = std::string(1, currentDrive) + ":" + p;
-  for (char& c : p)
-    if (c == '\\') c = '/';
+  // A double-byte character whose second byte is 0x5C is a letter, not a separator.
+  for (size_t i = 0; i < p.size(); i += HostCharSize(p, i))
+    if (p[i] == '\\') p[i] = '/';
   if (p.size() >= 2 && p[1] == ':' && std::isalpha(static_cast<unsigned char>(p[0]))) {
     char drive = static_cast<char>(std::toupper(static_cast<unsigned char>(p[0])));
     auto it = driveRoots.find(drive);
@@ -545,8 +547,8 @@ DWORD GetFullPathNameA(LPCSTR fileName, DWORD length, LPSTR buffer, LPSTR* fileP
   if (name.size() + 1 > length) return static_cast<DWORD>(name.size() + 1);
   std::memcpy(buffer, name.c_str(), name.size() + 1);
   if (filePart) {
-    char* last = std::strrchr(buffer, '\\');
-    *filePart = last ? last + 1 : buffer;
+    size_t last = HostLastSeparator(name);
+    *filePart = last == std::string::npos ? buffer : buffer + last + 1;
   }
   return static_cast<DWORD>(name.size());
 }

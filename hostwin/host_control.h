@@ -79,8 +79,9 @@ std::vector<HostProcess>& HostStartedPrograms();
 // current folder.
 void HostContinueAsProcess(size_t index);
 
-// kernel32 as Windows 95 has it: GetProcAddress finds neither
-// GetDiskFreeSpaceExA nor GetFileAttributesExA.
+// kernel32 as Windows 95 has it: GetProcAddress finds none of
+// GetDiskFreeSpaceExA, GetFileAttributesExA, SetDefaultDllDirectories and
+// SetDllDirectoryA.
 void HostSetWindows95Kernel(bool old);
 
 // The clock of GetTickCount: every call returns now and then moves it on by

@@ -222,6 +222,8 @@ LPSTR CharUpperA(LPSTR s) {
   return s;
 }
 
+BOOL IsDBCSLeadByte(BYTE testChar) { return HostIsLeadByte(HostAnsiCodePage(), testChar); }
+
 int MultiByteToWideChar(UINT codePage, DWORD, LPCSTR multiByte, int count, LPWSTR wide, int wideCount) {
   if (codePage == CP_ACP) codePage = HostAnsiCodePage();
   if (!multiByte || count == 0 || wideCount < 0 || !HostKnowsCodePage(codePage)) {

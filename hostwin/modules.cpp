@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "hostwin/codepage.h"
 #include "hostwin/host_control.h"
 #include "hostwin/processes.h"
 
@@ -20,9 +21,10 @@ namespace {
 
 const char kSystemFolder[] = "C:\\WINDOWS\\system32";
 const char* const kKnownDlls[] = {"KERNEL32.DLL", "USER32.DLL", "GDI32.DLL", "ADVAPI32.DLL",
-                                  "SHELL32.DLL",  "OLE32.DLL",  "COMDLG32.DLL"};
-const char* const kOtherSystemDlls[] = {"COMCTL32.DLL", "VERSION.DLL",  "UXTHEME.DLL", "DWMAPI.DLL", "PROPSYS.DLL",
-                                        "CRYPTBASE.DLL", "USERENV.DLL", "PROFAPI.DLL", "WINMM.DLL",  "MSIMG32.DLL"};
+                                  "SHELL32.DLL",  "OLE32.DLL",  "COMDLG32.DLL", "OLEAUT32.DLL"};
+const char* const kOtherSystemDlls[] = {"COMCTL32.DLL",  "VERSION.DLL", "UXTHEME.DLL", "DWMAPI.DLL",
+                                        "PROPSYS.DLL",   "CRYPTBASE.DLL", "USERENV.DLL", "PROFAPI.DLL",
+                                        "WINMM.DLL",     "MSIMG32.DLL", "OLEACC.DLL"};
 
 const DWORD kSearchApplicationDir = 0x200, kSearchUserDirs = 0x400, kSearchSystem32 = 0x800,
             kSearchDefaultDirs = 0x1000;
@@ -58,12 +60,12 @@ std::string Upper(std::string s) {
 }
 
 std::string FileName(const std::string& path) {
-  size_t slash = path.find_last_of("\\/");
+  size_t slash = HostLastSeparator(path);
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 std::string Folder(const std::string& path) {
-  size_t slash = path.find_last_of("\\/");
+  size_t slash = HostLastSeparator(path);
   return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
@@ -178,8 +180,11 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
   if (m && m->system && m->name == "KERNEL32.DLL") {
     if (wanted == "GetDiskFreeSpaceExA" && !windows95Kernel) return Proc(&GetDiskFreeSpaceExA);
     if (wanted == "GetFileAttributesExA" && !windows95Kernel) return Proc(&GetFileAttributesExA);
-    if (wanted == "SetDefaultDllDirectories" && !noDefaultDllDirectories) return Proc(&SetDefaultDllDirectories);
-    if (wanted == "SetDllDirectoryA") return Proc(&SetDllDirectoryA);
+    // Windows 95 has neither of the DLL search calls; SetDllDirectoryA came before
+    // SetDefaultDllDirectories.
+    if (wanted == "SetDefaultDllDirectories" && !noDefaultDllDirectories && !windows95Kernel)
+      return Proc(&SetDefaultDllDirectories);
+    if (wanted == "SetDllDirectoryA" && !windows95Kernel) return Proc(&SetDllDirectoryA);
   }
   if (m && m->system && m->name == "COMCTL32.DLL") {
     if (wanted == "InitCommonControls") return Proc(&InitCommonControlsOnHost);

@@ -80,6 +80,7 @@ DWORD GetTickCount();
 // Strings
 int lstrlenA(LPCSTR s);
 LPSTR CharUpperA(LPSTR s);
+BOOL IsDBCSLeadByte(BYTE testChar);
 int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR multiByte, int multiByteCount,
                         LPWSTR wide, int wideCount);
 int MulDiv(int number, int numerator, int denominator);

@@ -1,5 +1,7 @@
 #include "package/names.h"
 
+#include "core/paths.h"
+
 namespace {
 
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -36,6 +38,10 @@ NameFault CheckPart(const char* part, int32_t n) {
 
 }  // namespace
 
+// Every "\\" and "/" byte ends a part here, also one that a double-byte system
+// code page would read as the second byte of a letter: the parts that system
+// sees are these joined by such bytes, and no second byte is a dot, a blank, a
+// colon or below 32, so a name sound by bytes is sound there too.
 NameFault CheckPackageName(const char* name, int32_t length) {
   int32_t partStart = 0;
   for (int32_t i = 0; i <= length; i++) {
@@ -44,7 +50,7 @@ NameFault CheckPackageName(const char* name, int32_t length) {
     if (b < 32) return kNameControl;
     if (c == ':') return kNameColon;
     if (c == '<' || c == '>' || c == '"' || c == '|' || c == '?' || c == '*') return kNameReservedChar;
-    if (c != '\\' && c != '/') continue;
+    if (!IsPathSeparator(c)) continue;
     NameFault fault = CheckPart(name + partStart, i - partStart);
     if (fault != kNameSound) return fault;
     partStart = i + 1;

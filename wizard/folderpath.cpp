@@ -1,7 +1,9 @@
 #include "wizard/folderpath.h"
 
+#include "core/paths.h"
+
 void SplitDestination(const Text& destination, Text* folder, Text* name) {
-  int slash = destination.FindLastChar('\\');
+  int slash = LastSeparator(destination);
   if (slash < 0) {
     *folder = Text();
     *name = destination;
@@ -21,7 +23,7 @@ Text RepairFolderPath(const Text& chosen) {
   if (path.Length() < 3 || path.Data()[2] != '\\') path = (path.Left(2) + '\\') + path.Right(path.Length() - 2);
   // Again: a colon that now stands behind the inserted backslash goes too.
   path.StripPathChars();
-  if (path.LastChar() == '\\') path += "Tovan";
+  if (EndsInSeparator(path)) path += "Tovan";
   return path;
 }
 

@@ -1,6 +1,7 @@
 #include "wizard/keyboard.h"
 
 #include "core/appstate.h"
+#include "wizard/accessible.h"
 #include "wizard/controls.h"
 #include "wizard/keys.h"
 #include "wizard/menuinput.h"
@@ -47,8 +48,10 @@ bool Apply(const KeyAction& action, MSG* message) {
   if (action.toPartsList && controls[kPartsListSlot]) message->hwnd = controls[kPartsListSlot];
   if (action.enterAsSpace) message->wParam = VK_SPACE;
   if (action.setSelection) {
+    bool changed = menuSelection != action.selection;
     menuSelection = action.selection;
     DrawScreen();
+    if (changed) AnnounceMenuFocus();
   }
   if (action.requestBreak) breakRequested = 1;
   if (action.chooseItem >= 0) ChooseMenuItem(action.chooseItem);

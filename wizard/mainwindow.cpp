@@ -4,6 +4,7 @@
 #include "core/boxes.h"
 #include "core/exit.h"
 #include "core/switches.h"
+#include "wizard/accessible.h"
 #include "wizard/controls.h"
 #include "wizard/folderbrowser.h"
 #include "wizard/keyboard.h"
@@ -182,6 +183,14 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       if ((code == 0 || code == 1) && OnButton(id)) return 0;
       break;
     }
+    case WM_GETOBJECT: {
+      LRESULT answer;
+      if (AnswerWindowObject(window, wParam, lParam, &answer)) return answer;
+      break;
+    }
+    case kMenuChoiceMessage:
+      RunPostedMenuChoice(wParam);
+      return 0;
   }
   return DefWindowProcA(window, message, wParam, lParam);
 }

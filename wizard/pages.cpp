@@ -6,6 +6,7 @@
 #include "core/switches.h"
 #include "engine/install.h"
 #include "engine/uninstall.h"
+#include "wizard/accessible.h"
 #include "wizard/controls.h"
 #include "wizard/keyboard.h"
 #include "wizard/menupage.h"
@@ -20,6 +21,7 @@ void Disable(int slot) {
 
 void MakeProgressControls(int32_t page) {
   MakeControl(kProgressSlot);
+  ServeAccessibleControl(controls[kProgressSlot], kProgressObject);
   if (controls[kProgressSlot]) {
     SendMessageA(controls[kProgressSlot], PBM_SETRANGE, 0, MAKELPARAM(0, 128));
     SendMessageA(controls[kProgressSlot], PBM_SETPOS, 0, 0);
@@ -96,6 +98,7 @@ void ShowPage(int32_t page) {
       ResetChoice();
       SetCursor(handCursor);
       DrawScreen();
+      AnnounceMenuFocus();
       break;
     case 2:
       ShowSelectionPage();

@@ -2,6 +2,7 @@
 
 #include "core/appstate.h"
 #include "package/package.h"
+#include "wizard/accessible.h"
 #include "wizard/controls.h"
 #include "wizard/diskspace.h"
 
@@ -38,6 +39,7 @@ void FillPartsList() {
   MakeControl(kPartsListSlot);
   HWND list = controls[kPartsListSlot];
   if (!list) return;
+  ServeAccessibleControl(list, kPartsListObject);
   // The image list is shared: it outlives the list and serves its next visit.
   SendMessageA(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(partImages));
   SendMessageA(list, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(ANSI_VAR_FONT)), TRUE);
@@ -84,6 +86,7 @@ void ToggleSelectedPart() {
   GroupEntry& group = currentGroups[item];
   group.selected = group.selected ? 0 : 1;
   SetImage(list, static_cast<int>(item), PartImage(group));
+  AnnouncePartToggled(list, static_cast<int>(item));
   UpdateRequiredSpace();
 }
 

@@ -51,6 +51,19 @@ TEST_F(DllSearch, CommonControlsComeFromTheSystemFolderWhateverLiesBesideTheProg
   EXPECT_EQ(HostLoadedModules(), std::vector<std::string>{std::string(kSystemCopy) + "COMCTL32.DLL"});
 }
 
+// The accessibility DLL is no KnownDLL: loaded by its full path, it comes from
+// the system folder even before the search is restricted, copies beside the
+// program and in the current folder notwithstanding.
+TEST_F(DllSearch, SystemLibrariesByFullPathIgnorePlantedCopies) {
+  Plant("Downloads", "OLEACC.DLL");
+  Plant("Work", "OLEACC.DLL");
+  EXPECT_NE(LoadSystemLibrary("OLEACC.DLL"), nullptr);
+  EXPECT_EQ(LoadSystemLibrary("NOSUCH.DLL"), nullptr);
+  EXPECT_EQ(HostLoadedModules(), std::vector<std::string>{std::string(kSystemCopy) + "OLEACC.DLL"});
+  // A name that would take the path beyond MAX_PATH loads nothing.
+  EXPECT_EQ(LoadSystemLibrary(std::string(MAX_PATH, 'A').c_str()), nullptr);
+}
+
 // After the first step, a load by name (as the system DLLs make them while the
 // wizard runs) finds no planted copy: a system DLL comes from the system folder,
 // a DLL the system lacks is not found. Without the first step the planted copy is
@@ -61,16 +74,21 @@ TEST_F(DllSearch, AfterTheFirstStepLoadsByNameFindNoPlantedCopy) {
     const char* what;
     bool firstStep;
     bool oldSystem;  // kernel32 without SetDefaultDllDirectories: SetDllDirectoryA("") only
+    bool windows95;  // kernel32 without either: the search stays as it was
     const char* plantedIn;
     const char* name;
     const char* loaded;  // "" when the load fails
   } cases[] = {
-      {"beside the program, no first step", false, false, "Downloads", "UXTHEME.DLL", "C:\\Downloads\\UXTHEME.DLL"},
-      {"beside the program", true, false, "Downloads", "UXTHEME.DLL", "C:\\WINDOWS\\system32\\UXTHEME.DLL"},
-      {"beside the program, not in the system", true, false, "Downloads", "NTWDBLIB.DLL", ""},
-      {"in the current folder, no first step", false, false, "Work", "NTWDBLIB.DLL", "C:\\Work\\NTWDBLIB.DLL"},
-      {"in the current folder", true, false, "Work", "NTWDBLIB.DLL", ""},
-      {"old system, in the current folder", true, true, "Work", "NTWDBLIB.DLL", ""},
+      {"beside the program, no first step", false, false, false, "Downloads", "UXTHEME.DLL",
+       "C:\\Downloads\\UXTHEME.DLL"},
+      {"beside the program", true, false, false, "Downloads", "UXTHEME.DLL", "C:\\WINDOWS\\system32\\UXTHEME.DLL"},
+      {"beside the program, not in the system", true, false, false, "Downloads", "NTWDBLIB.DLL", ""},
+      {"in the current folder, no first step", false, false, false, "Work", "NTWDBLIB.DLL",
+       "C:\\Work\\NTWDBLIB.DLL"},
+      {"in the current folder", true, false, false, "Work", "NTWDBLIB.DLL", ""},
+      {"old system, in the current folder", true, true, false, "Work", "NTWDBLIB.DLL", ""},
+      // The first step finds nothing to call and changes nothing.
+      {"Windows 95, in the current folder", true, false, true, "Work", "NTWDBLIB.DLL", "C:\\Work\\NTWDBLIB.DLL"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -79,6 +97,7 @@ TEST_F(DllSearch, AfterTheFirstStepLoadsByNameFindNoPlantedCopy) {
     HostSetModuleFileName("C:\\Downloads\\Setup.exe");
     HostSetCurrentFolder("C:\\Work");
     HostSetNoDefaultDllDirectories(c.oldSystem);
+    HostSetWindows95Kernel(c.windows95);
     Plant(c.plantedIn, c.name);
     if (c.firstStep) RestrictDllSearch();
     HMODULE module = LoadLibraryA(c.name);

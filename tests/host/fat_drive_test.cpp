@@ -3,6 +3,7 @@
 // still matches it and nothing is left.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "core/appstate.h"
@@ -59,7 +60,10 @@ TEST_F(FatDriveTest, InstallsAndUninstallsWithNothingLeft) {
     if (c.removed) {
       EXPECT_FALSE(Exists(kDest)) << "every file, Uninstal.exe and the folders are gone";
     } else {
-      EXPECT_EQ(FilesBelow(kDest).size(), files.size()) << "every package file stays";
+      std::vector<std::string> names;
+      for (const PackedFile& f : files) names.push_back(f.name);
+      std::sort(names.begin(), names.end());
+      EXPECT_EQ(FilesBelow(kDest), names) << "every package file stays, and only they";
     }
   }
 }

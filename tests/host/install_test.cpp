@@ -344,32 +344,43 @@ TEST_F(InstallTest, RemovedGroupsStayRemovedWhenTheRunEndsEarly) {
   struct Case {
     const char* what;
     std::function<void(InstallTest&)> arrange;
+    std::vector<std::string> captions;  // of the boxes that ended the run
   } cases[] = {
       {"the new group's file cannot be created",
-       [](InstallTest& t) { t.MakeFolder(t.PathOf("ITEMS\\ICON1.ICO")); }},  // a folder in its way
+       [](InstallTest& t) { t.MakeFolder(t.PathOf("ITEMS\\ICON1.ICO")); },  // a folder in its way
+       {"Write Error"}},
       {"the user breaks off after the first new file",
        [](InstallTest&) {
          HostSetPumpHook([] { breakRequested = 1; });
          HostScriptMessageBoxes({IDYES});
-       }},
+       },
+       {"Installation Break"}},
       {"the setup file cannot be opened",
        [](InstallTest&) {
          ownPath = Text::FromCString("C:\\Setup\\Missing.exe");
          HostScriptMessageBoxes({IDCANCEL, IDCANCEL});
-       }},
+       },
+       {"Error Reading Installation Data", "Error Reading Installation Data"}},
   };
   BuildSetup();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     NextCase();
     PlaceInstalled(kDest, {0, 1, 3});
+    HostRegSetValue(HKEY_LOCAL_MACHINE, kUninstallEntry, "EstimatedSize", REG_DWORD, {1, 2, 3, 4});
     Select({0, 2, 3});
     c.arrange(*this);
     Run();
     HostSetPumpHook(nullptr);
     ownPath = Text::FromCString("C:\\Setup\\Setup.exe");
     ExpectEnded(2);
-    EXPECT_FALSE(HostMessageBoxes().empty()) << "the run ended early";
+    std::vector<std::string> captions;
+    for (const HostMessageBox& box : HostMessageBoxes()) captions.push_back(box.caption);
+    EXPECT_EQ(captions, c.captions) << "the run ended early";
+    EXPECT_EQ(RegDword(kUninstallEntry, "EstimatedSize"), packageHeader.groups[0].sizeKB + packageHeader.groups[3].sizeKB)
+        << "the size of the groups installed after the removal pass";
+    for (const PackedFile& f : files)
+      if (f.group == 0 || f.group == 3) ExpectInstalled(f);
     EXPECT_FALSE(Exists(PathOf("EXAMPLES")));
     EXPECT_EQ(Reg(kVersionKey, "Group1"), "0");
     EXPECT_EQ(currentGroups[1].installed, 0);

@@ -31,12 +31,18 @@ class PacingTest : public EngineTest {
   std::string FilePath(int i) const { return PathOf(files[i].name); }
 
   // Every pump (PeekMessageA) moves the clock on by msPerPump and is counted.
-  void ClockMovesWithPumps(DWORD msPerPump) {
-    HostSetTicks(5000, 0);
+  void ClockMovesWithPumps(DWORD msPerPump, DWORD start = 5000) {
+    HostSetTicks(start, 0);
     HostSetPumpHook([this, msPerPump] {
       pumps++;
       HostAdvanceTicks(msPerPump);
     });
+  }
+
+  // The line as the run last set it; a box with no name before it fails cleanly.
+  static std::string LastFileName() {
+    const std::vector<std::string>& names = Recorded().fileNames;
+    return names.empty() ? "(no name shown)" : names.back();
   }
 
   int pumps = 0;
@@ -46,18 +52,21 @@ TEST_F(PacingTest, FileNameLineTakesTheLatestNameAtMostEvery33Ms) {
   struct Case {
     DWORD msPerFile;           // the clock moves by this at the pump after each file
     std::vector<int> shown;    // the files whose names reach the line
+    DWORD start;               // GetTickCount when the run starts
   } cases[] = {
-      {0, {0}},                  // no time passes: the first name only
-      {10, {0, 4, 8, 12}},       // 40 ms after the last name: the file then written
-      {17, {0, 2, 4, 6, 8, 10, 12}},
-      {33, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+      {0, {0}, 5000},                  // no time passes: the first name only
+      {10, {0, 4, 8, 12}, 5000},       // 40 ms after the last name: the file then written
+      {17, {0, 2, 4, 6, 8, 10, 12}, 5000},
+      {33, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, 5000},
+      // the tick count wraps to 0 after 49.7 days, here at the pump after the fifth file
+      {10, {0, 4, 8, 12}, 0xFFFFFFFFu - 45},
   };
   MakeFiles(13, 500);
   for (const Case& c : cases) {
-    SCOPED_TRACE("ms per file " + std::to_string(c.msPerFile));
+    SCOPED_TRACE("ms per file " + std::to_string(c.msPerFile) + ", from tick " + std::to_string(c.start));
     std::filesystem::remove_all(HostOf(kDest));
     Recorded() = RunRecord();
-    ClockMovesWithPumps(c.msPerFile);
+    ClockMovesWithPumps(c.msPerFile, c.start);
     RunInstall();
     ASSERT_EQ(Recorded().pages, std::vector<int>{5});
     std::vector<std::string> want;
@@ -83,30 +92,48 @@ TEST_F(PacingTest, LargeFileIsNamedAtOnce) {
   EXPECT_EQ(Recorded().fileNames, (std::vector<std::string>{FilePath(0), FilePath(2), FilePath(6), ""}));
 }
 
-// A Cancel pressed while a file is written (the pumps within it waiting for
-// time to pass) is seen at the pump after that file: the question comes right
-// after it, with the line naming it, although its name was still waiting.
+// A Cancel pressed while a file is written (at a pump within it, once 15 ms
+// have passed) is seen at the pump after that file: the question comes right
+// after it, with the line naming it. So is one pressed at the pump after the
+// file, also when the file's name was still waiting for its turn on the line.
 TEST_F(PacingTest, BreakQuestionStillComesRightAfterTheFileItWasPressedIn) {
+  struct Clock {
+    const char* what;
+    DWORD msPerReading;  // the clock moves by this at every GetTickCount
+    DWORD msPerPump;     // ... and by this at every pump
+    bool whileWritten;   // Cancel is pressed before the file has all its bytes
+  } clocks[] = {
+      // Time passes while the run works, so the pump after the file's create is
+      // due. (Time that passes only in the pumps would never make a pump within
+      // the file due: the run notes the time after each pump.)
+      {"15 ms at every reading of the clock", 15, 0, true},
+      {"1 ms per pump, the names waiting", 0, 1, false},
+  };
   MakeFiles(13, 500);
+  for (const Clock& clock : clocks)
   for (int pressedIn : {0, 5, 11}) {
-    SCOPED_TRACE("Cancel during file " + std::to_string(pressedIn));
+    SCOPED_TRACE(std::string(clock.what) + ", Cancel during file " + std::to_string(pressedIn));
     std::filesystem::remove_all(HostOf(kDest));
     Recorded() = RunRecord();
     HostMessageBoxes().clear();
-    HostSetTicks(5000, 0);
+    HostSetTicks(5000, clock.msPerReading);
     // The run is inside file pressedIn once the file exists.
     bool pressed = false;
+    size_t writtenAtCancel = 0;
     HostSetPumpHook([&] {
-      HostAdvanceTicks(1);
+      HostAdvanceTicks(clock.msPerPump);
       if (!pressed && Exists(FilePath(pressedIn))) {
         breakRequested = 1;
         pressed = true;
+        writtenAtCancel = Read(FilePath(pressedIn)).size();
       }
     });
     std::string lineAtTheBox;
-    HostSetMessageBoxHook([&](const HostMessageBox&) { lineAtTheBox = Recorded().fileNames.back(); });
+    HostSetMessageBoxHook([&](const HostMessageBox&) { lineAtTheBox = LastFileName(); });
     HostScriptMessageBoxes({IDYES});
     RunInstall();
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(writtenAtCancel < 500, clock.whileWritten) << writtenAtCancel << " bytes written at the Cancel";
     EXPECT_EQ(Recorded().pages, std::vector<int>{2});
     ASSERT_EQ(HostMessageBoxes().size(), 1u);
     EXPECT_EQ(HostMessageBoxes()[0].caption, "Installation Break");
@@ -125,7 +152,7 @@ TEST_F(PacingTest, ErrorBoxComesWithTheLineNamingItsFile) {
   HostSetTicks(5000, 0);
   std::string lineAtTheBox, boxText;
   HostSetMessageBoxHook([&](const HostMessageBox& box) {
-    lineAtTheBox = Recorded().fileNames.back();
+    lineAtTheBox = LastFileName();
     boxText = box.text;
   });
   RunInstall();

@@ -364,6 +364,8 @@ TEST(FileNames, TheNamesAPackageMayHold) {
       {"TOVAN.EXE", kNameSound},
       {"PRIKLADY\\HRA\\HRA.EXE", kNameSound},
       {"A/B", kNameSound},
+      {"A\\B/C\\D.TXT", kNameSound},
+      {"X\x83\\Y", kNameSound},  // one part "XソY" under code page 932, two under 1250
       {".PROFILE", kNameSound},
       {" LEADING BLANK", kNameSound},
       {"A..B\\..C", kNameSound},
@@ -376,6 +378,8 @@ TEST(FileNames, TheNamesAPackageMayHold) {
       {"A\\\\B", kNameEmptyPart},
       {"A\\", kNameEmptyPart},
       {"A/", kNameEmptyPart},
+      {"X\x83\\", kNameEmptyPart},  // every 0x5C byte ends a part here, whatever the code page
+      {"A\\/B", kNameEmptyPart},
       {"..\\X", kNameDotPart},
       {"A\\..\\..\\X", kNameDotPart},
       {"A/../X", kNameDotPart},

@@ -220,10 +220,17 @@ TEST_F(RecordTest, NoUninstallEntryWithoutTheListKey) {
   freshInstall = 0;
   RecordInstallation();
   EXPECT_FALSE(HostRegKeyExists(HKEY_LOCAL_MACHINE, kUninstallList)) << "nor does a change of selection make one";
-  HostRegSetText(HKEY_LOCAL_MACHINE, std::string(kUninstallList) + "\\Other", "DisplayName", "Other");
+  const std::string other = std::string(kUninstallList) + "\\Other";
+  HostRegSetText(HKEY_LOCAL_MACHINE, other, "DisplayName", "Other");
+  HostRegSetText(HKEY_LOCAL_MACHINE, other, "UninstallString", "C:\\Other\\remove.exe");
   RecordInstallation();
   EXPECT_FALSE(HostRegKeyExists(HKEY_LOCAL_MACHINE, kUninstallEntry)) << "nor its size alone, when the list exists";
+  // The removal empties our entry's values before it deletes them, which makes
+  // the entry for a moment: it goes again, and the other program's stays whole.
   RemoveInstallationRecord();
+  EXPECT_FALSE(HostRegKeyExists(HKEY_LOCAL_MACHINE, kUninstallEntry));
+  EXPECT_EQ(Reg(other, "DisplayName"), "Other");
+  EXPECT_EQ(Reg(other, "UninstallString"), "C:\\Other\\remove.exe");
   HostRegDeleteKeyTree(HKEY_LOCAL_MACHINE, kUninstallList);
   RemoveInstallationRecord();
   EXPECT_FALSE(HostRegKeyExists(HKEY_LOCAL_MACHINE, kUninstallList)) << "nor does the removal make one";

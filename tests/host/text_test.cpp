@@ -163,8 +163,10 @@ TEST_F(TextTest, CopyOutAndToWide) {
 
   // A double-byte system code page: two bytes, one unit; the text ends there.
   HostSetAnsiCodePage(932);
+  // The room is length + 1 units, so that a zero written at the byte length
+  // lands inside it and shows as a wrong unit, not as damage past the buffer.
   Text japanese = Text::FromCString("\x83\x66\x83\x58.a");  // "デス.a" in code page 932
-  WCHAR units[6] = {1, 1, 1, 1, 1, 1};
+  WCHAR units[7] = {1, 1, 1, 1, 1, 1, 1};
   japanese.ToWide(units);
   EXPECT_EQ(std::vector<WCHAR>(units, units + 5), (std::vector<WCHAR>{0x30C7, 0x30B9, '.', 'a', 0}));
 }
@@ -246,6 +248,16 @@ TEST_F(TextTest, StripPathChars) {
     ASSERT_TRUE(t.StripPathChars());
     EXPECT_EQ(Str(t), c.out) << c.in;
   }
+
+  // In code page 932 the second byte of 表 (0x95 0x5C) is no backslash before a colon.
+  HostSetAnsiCodePage(932);
+  Text japanese = Text::FromCString("Apps\x95\x5C:x");
+  ASSERT_TRUE(japanese.StripPathChars());
+  EXPECT_EQ(Str(japanese), "Apps\x95\x5C:x");
+  HostSetAnsiCodePage(1250);
+  Text czech = Text::FromCString("Apps\x95\x5C:x");
+  ASSERT_TRUE(czech.StripPathChars());
+  EXPECT_EQ(Str(czech), "Apps\x95\x5Cx");
 }
 
 TEST_F(TextTest, WindowTexts) {

@@ -2,6 +2,7 @@
 // confirmed name into a folder path, and the centring of the dialog.
 #include <gtest/gtest.h>
 
+#include "hostwin/host_control.h"
 #include "tests/host/support/program_state.h"
 #include "wizard/folderpath.h"
 
@@ -30,6 +31,21 @@ TEST_F(FolderPathTest, TheConfirmedNameBecomesAnAbsoluteFolderPath) {
   };
   for (const auto& c : cases)
     EXPECT_STREQ(RepairFolderPath(Text::FromCString(c.chosen)).Data(), c.repaired) << '"' << c.chosen << '"';
+
+  // A name ending in a letter whose second byte is 0x5C (表 in code page 932) is
+  // a folder, not a drive root; in code page 1250 the same bytes end in a backslash.
+  struct {
+    UINT codePage;
+    const char* chosen;
+    const char* repaired;
+  } doubleByte[] = {
+      {932, "C:\\Apps\x95\x5C", "C:\\Apps\x95\x5C"},
+      {1250, "C:\\Apps\x95\x5C", "C:\\Apps\x95\\Tovan"},
+  };
+  for (const auto& c : doubleByte) {
+    HostSetAnsiCodePage(c.codePage);
+    EXPECT_STREQ(RepairFolderPath(Text::FromCString(c.chosen)).Data(), c.repaired) << c.codePage;
+  }
 }
 
 TEST_F(FolderPathTest, TheDialogOpensInTheDestinationsFolderWithItsLastName) {
@@ -49,6 +65,25 @@ TEST_F(FolderPathTest, TheDialogOpensInTheDestinationsFolderWithItsLastName) {
     SplitDestination(Text::FromCString(c.destination), &folder, &name);
     EXPECT_STREQ(folder.Data(), c.folder) << c.destination;
     EXPECT_STREQ(name.Data(), c.name) << c.destination;
+  }
+
+  // Either separator; a letter whose second byte is 0x5C (ソ in code page 932) is none.
+  struct {
+    UINT codePage;
+    const char* destination;
+    const char* folder;
+    const char* name;
+  } separators[] = {
+      {1250, "D:/Apps/Tovan", "D:/Apps", "Tovan"},
+      {932, "C:\\Apps\x83\x5CTovan", "C:", "Apps\x83\x5CTovan"},
+      {1250, "C:\\Apps\x83\x5CTovan", "C:\\Apps\x83", "Tovan"},
+  };
+  for (const auto& c : separators) {
+    HostSetAnsiCodePage(c.codePage);
+    Text folder, name;
+    SplitDestination(Text::FromCString(c.destination), &folder, &name);
+    EXPECT_STREQ(folder.Data(), c.folder) << c.codePage << " " << c.destination;
+    EXPECT_STREQ(name.Data(), c.name) << c.codePage << " " << c.destination;
   }
 }
 

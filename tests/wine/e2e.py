@@ -794,6 +794,12 @@ class Run:
         expect("TOVAN250.EXE", IDRETRY)
         expect("SETUP.EXE", IDRETRY)
         expect("TOVAN250.EXE", IDCANCEL)
+        # Cancel ends the asking: no box may follow. Nothing the program shows
+        # marks that it has gone back to the menu rather than on to the next box,
+        # so this half second is no wait for a state but the time a wrong box gets
+        # to appear; it would stay up until answered, and the wait below, for the
+        # menu with no box, then fails. Without the pause that wait could end
+        # before such a box shows.
         time.sleep(0.5)
         # Where the box was, the menu shows again once the window has repainted.
         still = drive.wait_quietly(lambda: not self.s.boxes() and w.page() == 1, 10)

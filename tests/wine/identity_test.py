@@ -3,8 +3,8 @@ and in the Uninstal.exe that the engine writes from a setup program: the
 application manifest (byte for byte the same in both; well-formed, asking for
 elevation in the trustInfo form, naming Vista to 10/11, nothing else), the
 version information as the system's own version calls read it, in English and
-Czech, and the header flags (relocatable, no execution of data, aware of
-terminal servers). Uninstal.exe still starts with them."""
+Czech, and the header flags (relocatable, with its relocations, no execution of
+data, aware of terminal servers). Uninstal.exe still starts with them."""
 import os
 import struct
 import subprocess
@@ -73,6 +73,15 @@ def check_program(s, name, windows_path, stub_manifest):
     flags = dll_characteristics(data)
     want = DYNAMIC_BASE | NX_COMPAT | TERMINAL_SERVER_AWARE
     check(name + ": DYNAMIC_BASE, NX_COMPAT and TERMINAL_SERVER_AWARE", flags & want == want, "flags %#x" % flags)
+    # DYNAMIC_BASE asks the loader to move the image; only relocations let it.
+    check(name + ": relocations not stripped (RELOCS_STRIPPED clear)",
+          not peinfo.characteristics(data) & peinfo.RELOCS_STRIPPED, "characteristics %#x" % peinfo.characteristics(data))
+    try:
+        blocks = peinfo.relocation_blocks(data)
+        check(name + ": a base-relocation directory with entries, whole in the file",
+              sum(entries for _, entries in blocks) > 0, "blocks %r" % blocks)
+    except ValueError as e:
+        check(name + ": a base-relocation directory with entries, whole in the file", False, str(e))
     got = s.probe.version(windows_path)
     check(name + ": the version information as the system reads it", got == VERSION, "got %r" % (got,))
 

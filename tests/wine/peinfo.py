@@ -2,21 +2,62 @@
 import struct
 
 
-def resources(data, kind):
-    """[(name or id, bytes)] of every resource of the given type (a name such as
-    "EXE" or a number)."""
+RELOCS_STRIPPED = 0x0001
+
+
+def characteristics(data):
+    """The file header's characteristics."""
+    pe = struct.unpack_from("<I", data, 0x3C)[0]
+    return struct.unpack_from("<H", data, pe + 22)[0]
+
+
+def directory(data, index):
+    """(rva, size) of a data directory of the optional header (PE32)."""
+    pe = struct.unpack_from("<I", data, 0x3C)[0]
+    return struct.unpack_from("<II", data, pe + 24 + 96 + 8 * index)
+
+
+def file_offset(data, rva):
+    """Where the bytes of an RVA stand in the file; ValueError outside the sections."""
     pe = struct.unpack_from("<I", data, 0x3C)[0]
     count, = struct.unpack_from("<H", data, pe + 6)
     optional_size, = struct.unpack_from("<H", data, pe + 20)
-    optional = pe + 24
-    rsrc_rva, = struct.unpack_from("<I", data, optional + 96 + 2 * 8)
-    sections = [struct.unpack_from("<IIII", data, optional + optional_size + 40 * i + 8) for i in range(count)]
+    table = pe + 24 + optional_size
+    for i in range(count):
+        vsize, va, raw_size, raw = struct.unpack_from("<IIII", data, table + 40 * i + 8)
+        if va <= rva < va + max(vsize, raw_size):
+            return raw + rva - va
+    raise ValueError("RVA %#x outside the sections" % rva)
+
+
+def relocation_blocks(data):
+    """[(page rva, entries)] of the base-relocation directory (directory 5), read
+    from the file's bytes; ValueError when a block runs past the directory or
+    the file."""
+    rva, size = directory(data, 5)
+    if size == 0:
+        return []
+    at = file_offset(data, rva)
+    end = at + size
+    if end > len(data):
+        raise ValueError("the relocation directory runs past the file's end")
+    blocks = []
+    while at < end:
+        page, block_size = struct.unpack_from("<II", data, at)
+        if block_size < 8 or at + block_size > end:
+            raise ValueError("relocation block of %d bytes at %#x" % (block_size, at))
+        blocks.append((page, (block_size - 8) // 2))
+        at += block_size
+    return blocks
+
+
+def resources(data, kind):
+    """[(name or id, bytes)] of every resource of the given type (a name such as
+    "EXE" or a number)."""
+    rsrc_rva, _ = directory(data, 2)
 
     def offset(rva):
-        for vsize, va, raw_size, raw in sections:
-            if va <= rva < va + max(vsize, raw_size):
-                return raw + rva - va
-        raise ValueError("RVA %#x outside the sections" % rva)
+        return file_offset(data, rva)
 
     base = offset(rsrc_rva)
 

@@ -66,6 +66,12 @@ def planted_dlls(suite):
     c = suite.checks
     baseline = system_loads(suite)
     print("planted copies that Wine's own DLLs load: %s" % baseline, flush=True)
+    # Some copies but not all: the native-first overrides reach the planted
+    # copies (an empty baseline could mean they do nothing, and then the check
+    # below would pass whatever the program loads), and Wine's own DLLs leave
+    # others alone, which the setup program is then shown not to take.
+    c("the reference program loads some planted copies, not all",
+      0 < len(baseline) < len(PLANTED), "%d of %d" % (len(baseline), len(PLANTED)))
     folder = os.path.dirname(suite.setup_unix)
     plant(folder)
     try:

@@ -154,8 +154,11 @@ def folder_picker(suite):
     lib.open_folder_dialog(suite, w)
     w.s.input.key("Escape")
     w.wait_no_box()
-    c.equal("folder picker cancelled: the destination unchanged", lib.wait_text(w, DEST, r"D:\Tovan"), r"D:\Tovan")
+    # The field already reads the old folder, so waiting for it proves nothing:
+    # once the focus is back on Browse the program is done with the dialog, and
+    # the field is read then, once.
     c.equal("folder picker cancelled: the focus back on Browse", lib.wait_focus(w, BROWSE), BROWSE)
+    c.equal("folder picker cancelled: the destination unchanged", w.control(DEST).text, r"D:\Tovan")
     c.equal("folder picker cancelled: still page 2", w.page(), 2)
 
 
