@@ -1,13 +1,16 @@
 // Windows build only: the program's entry point. Start-up in its fixed order, the
 // first page, the message loop, and the end through ExitProgram.
+#include "app/unattended.h"
 #include "core/accounts.h"
 #include "core/appstate.h"
+#include "core/boxes.h"
 #include "core/buffers.h"
 #include "core/dllsearch.h"
 #include "core/exit.h"
 #include "core/memory.h"
 #include "core/optional.h"
 #include "core/startup.h"
+#include "core/switches.h"
 #include "engine/runview.h"
 #include "package/package.h"
 #include "wizard/keyboard.h"
@@ -32,8 +35,7 @@ enum {
 // The two start-up failure boxes have no owner: the main window does not exist yet.
 [[noreturn]] void FailStartup(const char* czechText, const char* englishText, const char* czechCaption,
                               const char* englishCaption) {
-  MessageBoxA(nullptr, ChooseCString(czechText, englishText), ChooseCString(czechCaption, englishCaption),
-              MB_ICONERROR);
+  ShowFatalError(nullptr, ChooseCString(czechText, englishText), ChooseCString(czechCaption, englishCaption));
   ExitProgram();
 }
 
@@ -79,6 +81,12 @@ void PreparePalette() {
   MemFree(logical);
 }
 
+// /PASSIVE shows the window with the run's progress page, only once a run starts.
+void ShowRunPage(int32_t page) {
+  ShowWindow(mainWindow, SW_SHOW);
+  ShowPage(page);
+}
+
 }  // namespace
 
 extern "C" void WINAPI SetupEntry() {
@@ -92,6 +100,10 @@ extern "C" void WINAPI SetupEntry() {
   // The layers below reach the wizard only through what is handed to them here.
   SetMessageFilter(PreTranslateMessage);
   SetRunView(ProgressPageView());
+
+  // The command line counts only when it holds a switch. It is read before
+  // anything can show a box, so that an unattended run shows none.
+  ParseCommandLine(GetCommandLineA(), &switches);
 
   // 1. Module, no system boxes for a missing disc.
   instance = GetModuleHandleA(nullptr);
@@ -118,11 +130,14 @@ extern "C" void WINAPI SetupEntry() {
   if (!InitEmptyPicture()) FailMemory();
   ConstructGlobalTexts();
 
-  // 8. A running copy of the setup program or the application: end silently.
-  if (AnotherCopyRunning()) ExitProgram();
+  // 8. A running copy of the setup program or the application: end silently
+  // (with switches, after the log has said so, with 1618).
+  bool anotherCopyRunning = AnotherCopyRunning();
+  if (anotherCopyRunning && !switches.given) ExitProgram();
 
-  // 9. Language from the registry.
+  // 9. Language from the registry (and the command line).
   ReadLanguageSetting();
+  if (switches.given) BeginSwitchedRun(anotherCopyRunning);
 
   // 10. to 15. Drawing resources.
   screenBuffer = static_cast<uint8_t*>(MemAlloc(608 * 384));
@@ -137,17 +152,32 @@ extern "C" void WINAPI SetupEntry() {
   partImages =
       commonControls.imageListLoadImage(instance, MAKEINTRESOURCEA(569), 20, 10, CLR_NONE, IMAGE_BITMAP, 0);
 
-  // 16. Main window.
-  if (!CreateMainWindow()) FailSystem();
+  // 16. Main window; with switches hidden until it is known to be wanted. An
+  // unattended /S run keeps it hidden: it is there for the look for a running copy.
+  if (!CreateMainWindow(!switches.given)) FailSystem();
 
   // 17. Installed state. 18. Pictures from bitmaps. 19. Language applied.
   ReadInstalledState();
+  // LocalSystem's own folders are seen by nobody: its shortcuts and settings
+  // file go to the common ones.
+  if (RunsAsLocalSystem()) allUsers = 1;
   LoadStartupPictures();
   ApplyLanguage();
 
-  // 20., 21. Own file and mode. 22. The animation timer.
+  // 20., 21. Own file and mode.
   FindOwnPath();
   uninstallMode = IsUninstallerName(ownPath) ? 1 : 0;
+
+  // Switches: an unattended run ends in RunUnattended; the wizard starts with
+  // the command line's presets.
+  if (switches.given) {
+    CheckSwitches();
+    if (switches.mode == kSilent) RunUnattended(RunView(), nullptr);
+    if (switches.mode == kPassive) RunUnattended(ProgressPageView(), ShowRunPage);
+    ShowWindow(mainWindow, SW_SHOW);
+  }
+
+  // 22. The animation timer.
   timerId = SetTimer(mainWindow, kTimerId, kTimerMilliseconds, nullptr);
 
   // 23. First page; the uninstaller of an installed product reads its package now.

@@ -3,6 +3,9 @@
 In one Wine prefix, round after round, the order turned by one each round:
 
   ours        the setup program by real input (drive.py): Start on page 2 to page 5
+  silent      the setup program unattended (/S /D=...), the whole process, first
+              in each round (a recorded installation would make it a change);
+              its Uninstal.exe /S then removes it again, untimed
   nsis-zlib   the peer installer with zlib, silent (/S /D=...), the whole process
   nsis-lzma   the same with /SOLID lzma
   floor       wine_floor.exe unpacking the uncompressed tar (CreateFileW, WriteFile,
@@ -16,9 +19,9 @@ Every peer process is timed whole, less Wine's start-up and exit (wine_floor.exe
 without arguments, measured in the same round). Each installation is checked to
 hold every file with its size before it counts. The last line:
 
-  wine install/nsis-zlib=R1 install/nsis-lzma=R2 install/floor=R3 uninstall/nsis=R4
+  wine silent/floor=R0 install/nsis-zlib=R1 install/nsis-lzma=R2 install/floor=R3 uninstall/nsis=R4
 
-each R the median of ours over the median of the peer.
+each R the median of ours (R0: of the silent installation) over the median of the peer.
 """
 import argparse
 import json
@@ -38,6 +41,7 @@ from drive import ENGLISH, MENU_INSTALL, QUIT, START  # noqa: E402
 SETUP = r"C:\Setup\Setup.exe"
 ROOT = r"C:\bench"
 OURS, ZLIB, LZMA, FLOOR = ROOT + r"\ours", ROOT + r"\nsis-zlib", ROOT + r"\nsis-lzma", ROOT + r"\floor"
+SILENT = ROOT + r"\silent"
 
 
 def expected_tree(groups):
@@ -169,6 +173,16 @@ class Bench:
         drive.wait_until("the cleanup program to remove " + OURS, lambda: not os.path.exists(self.unix(OURS)), 60)
         return seconds
 
+    def silent_install(self):
+        """The whole unattended process, as NSIS's; then its own uninstaller (/S)
+        puts the prefix back for the wizard's run, which expects no installation,
+        as this one does."""
+        seconds = self.wine_process(self.unix(SETUP), "/S", "/D=" + SILENT)
+        self.check_tree("the silent installation", SILENT, leave={"uninstal.exe"})
+        self.wine_process(self.unix(SILENT + r"\Uninstal.exe"), "/S")
+        drive.wait_until("the cleanup program to remove " + SILENT, lambda: not os.path.exists(self.unix(SILENT)), 60)
+        return seconds
+
     def nsis_install(self, exe, into):
         seconds = self.wine_process(self.unix(ROOT + "\\" + exe), "/S", "/D=" + into)
         self.check_tree(exe, into, leave={"uninst.exe"})
@@ -204,6 +218,7 @@ class Bench:
         print("round %d" % (n + 1), flush=True)
         startup = self.startup()
         self.record("wine start-up", startup)
+        self.record("install/silent", self.silent_install() - startup)
         installs = [("install/ours", lambda: self.ours_install(n), 0),
                     ("install/nsis-zlib", lambda: self.nsis_install("nsis-zlib.exe", ZLIB), startup),
                     ("install/nsis-lzma", lambda: self.nsis_install("nsis-lzma.exe", LZMA), startup),
@@ -226,11 +241,12 @@ class Bench:
             print("  %-18s %6.2f s" % (what, med[what]))
         if self.a.ours_only:
             return
-        r = [med["install/ours"] / med["install/nsis-zlib"], med["install/ours"] / med["install/nsis-lzma"],
-             med["install/ours"] / med["install/floor"], med["uninstall/ours"] / med["uninstall/nsis"]]
+        r = [med["install/silent"] / med["install/floor"], med["install/ours"] / med["install/nsis-zlib"],
+             med["install/ours"] / med["install/nsis-lzma"], med["install/ours"] / med["install/floor"],
+             med["uninstall/ours"] / med["uninstall/nsis"]]
         print("uninstall/rm-rf=%.2f (informational)" % (med["uninstall/ours"] / med["uninstall/rm-rf"]))
-        print("wine install/nsis-zlib=%.2f install/nsis-lzma=%.2f install/floor=%.2f uninstall/nsis=%.2f" % tuple(r),
-              flush=True)
+        print("wine silent/floor=%.2f install/nsis-zlib=%.2f install/nsis-lzma=%.2f install/floor=%.2f "
+              "uninstall/nsis=%.2f" % tuple(r), flush=True)
 
 
 def main():

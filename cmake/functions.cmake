@@ -19,7 +19,7 @@ function(add_program_library name)
 endfunction()
 
 # The program libraries in link order, wrapped so that their mutual references resolve.
-set(PROGRAM_LIBRARIES -Wl,--start-group core package engine wizard -Wl,--end-group)
+set(PROGRAM_LIBRARIES -Wl,--start-group core package engine wizard app -Wl,--end-group)
 
 # The DLLs the setup program may import: KnownDLLs, which Windows always loads
 # from its system folder, never from the program's own.

@@ -52,6 +52,13 @@ HANDLE OpenForToken(DWORD processId) {
   return process;
 }
 
+bool SameSid(const uint8_t* a, DWORD aLength, const uint8_t* b, DWORD bLength) {
+  if (aLength != bLength) return false;
+  for (DWORD i = 0; i < aLength; i++)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
 }  // namespace
 
 bool RunsAsAnotherAccount() {
@@ -68,9 +75,15 @@ bool RunsAsAnotherAccount() {
   if (!process) return false;
   const uint8_t* theirs = TokenUserOf(process, &shellInfo, &shellLength);
   CloseHandle(process);
-  if (!theirs) return false;
-  if (ownLength != shellLength) return true;
-  for (DWORD i = 0; i < ownLength; i++)
-    if (own[i] != theirs[i]) return true;
-  return false;
+  return theirs && !SameSid(own, ownLength, theirs, shellLength);
+}
+
+bool RunsAsLocalSystem() {
+  if (!openProcessToken || !tokenInformation) return false;
+  // Revision 1, one sub-authority, authority 5, sub-authority 18.
+  static const uint8_t kLocalSystem[] = {1, 1, 0, 0, 0, 0, 0, 5, 18, 0, 0, 0};
+  UserInfo info;
+  DWORD length = 0;
+  const uint8_t* sid = TokenUserOf(GetCurrentProcess(), &info, &length);
+  return sid && SameSid(sid, length, kLocalSystem, sizeof kLocalSystem);
 }

@@ -10,3 +10,7 @@
 // process that owns the shell window. False when no shell runs, the accounts
 // are the same, or the system cannot tell (Windows 95 has no accounts).
 bool RunsAsAnotherAccount();
+
+// Whether the process runs as LocalSystem (S-1-5-18), whose own profile no
+// person sees: then shortcuts and the user folder go to the common folders.
+bool RunsAsLocalSystem();

@@ -2,6 +2,15 @@
 
 #include "core/appstate.h"
 #include "core/memory.h"
+#include "core/setuplog.h"
+
+namespace {
+uint32_t exitCode = 0;
+}
+
+void SetExitCode(uint32_t code) { exitCode = code; }
+
+uint32_t CurrentExitCode() { return exitCode; }
 
 void StartProgram(const Text& commandLine, const Text& currentFolder) {
   Text line = commandLine;
@@ -23,7 +32,12 @@ void ExitProgram() {
   if (pendingProgram.Length() != 0) StartProgram(pendingProgram, pendingFolder);
   // Held from the check of its bytes until it runs, so that nobody changed it.
   if (pendingImage) CloseHandle(pendingImage);
+  if (LogOpen()) {
+    char number[12];
+    LogLine(ChooseCString("Návratový kód: ", "Exit code: "), NumberText(exitCode, number));
+    CloseLog();
+  }
   DeleteObject(palette);
   MemShutdown();
-  ExitProcess(0);
+  ExitProcess(exitCode);
 }

@@ -4,9 +4,14 @@
 #include "core/text.h"
 
 // Starts the pending program if there is one and then lets go of its file
-// (pendingImage), deletes the palette, destroys the memory manager's heap and
-// ends the process with exit code 0.
+// (pendingImage), writes the exit code to the log when there is one, deletes
+// the palette, destroys the memory manager's heap and ends the process with the
+// exit code (0 unless SetExitCode changed it).
 [[noreturn]] void ExitProgram();
+
+// The code ExitProgram ends the process with (core/switches.h, ExitCode).
+void SetExitCode(uint32_t code);
+uint32_t CurrentExitCode();
 
 // Starts another program without waiting for it, in currentFolder (empty: the
 // caller's); leading blanks are trimmed and an empty command line starts nothing.

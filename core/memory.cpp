@@ -11,6 +11,7 @@
 #include "core/memory.h"
 
 #include "core/appstate.h"
+#include "core/boxes.h"
 #include "core/exit.h"
 #include "core/platform.h"
 
@@ -305,7 +306,7 @@ void MemShutdown() {
 void ReportOutOfMemory() {
   if (messageShown) return;
   messageShown = true;
-  MessageBoxA(mainWindow, "Insufficient memory, terminating.", "Memory Error", MB_ICONERROR);
+  ShowFatalError(mainWindow, "Insufficient memory, terminating.", "Memory Error");
   ExitProgram();
 }
 

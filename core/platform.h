@@ -16,6 +16,10 @@
 #include <windows.h>
 #include <commctrl.h>
 #include <commdlg.h>
+// A system error code (Vista on) that MinGW's headers lack.
+#ifndef ERROR_STOPPED_ON_SYMLINK
+#define ERROR_STOPPED_ON_SYMLINK 681L
+#endif
 #else
 #include "hostwin/win32.h"
 #endif

@@ -1,5 +1,7 @@
 #include "core/registry.h"
 
+#include "core/appstate.h"
+
 const char kSystemVersionKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
 const char kShellFoldersKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 
@@ -32,7 +34,18 @@ Text ReadRegText(const Text& keyPath, const Text& valueName) {
   return ReadValue(HKEY_LOCAL_MACHINE, keyPath.Data(), valueName.Data());
 }
 
-Text ReadShellFolder(const Text& valueName) { return ReadValue(HKEY_CURRENT_USER, kShellFoldersKey, valueName.Data()); }
+Text ReadShellFolder(const Text& valueName) {
+  if (allUsers) {
+    // The machine's shell folders name the common ones; a folder without a
+    // common form reads as empty there, as a missing value does.
+    const char* common = valueName == "Programs"   ? "Common Programs"
+                         : valueName == "Desktop"  ? "Common Desktop"
+                         : valueName == "Personal" ? "Common Documents"
+                                                   : "";
+    return ReadValue(HKEY_LOCAL_MACHINE, kShellFoldersKey, common);
+  }
+  return ReadValue(HKEY_CURRENT_USER, kShellFoldersKey, valueName.Data());
+}
 
 Text ReadRegTextAt(const char* keyPath, const char* valueName) {
   return ReadValue(HKEY_LOCAL_MACHINE, keyPath, valueName);

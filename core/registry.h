@@ -10,7 +10,8 @@
 
 // Read-only keys. The system version key is under HKEY_LOCAL_MACHINE (its
 // "ProgramFilesDir" gives the default destination), the shell folders key under
-// HKEY_CURRENT_USER.
+// HKEY_CURRENT_USER for the user's folders and under HKEY_LOCAL_MACHINE for the
+// common ones.
 extern const char kSystemVersionKey[];  // "SOFTWARE\Microsoft\Windows\CurrentVersion"
 extern const char kShellFoldersKey[];   // "Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders"
 
@@ -22,7 +23,10 @@ enum { kRegTextBufferSize = 300 };
 // another type or does not fit the buffer.
 Text ReadRegText(const Text& keyPath, const Text& valueName);
 
-// The same, for a value of the shell folders key under HKEY_CURRENT_USER.
+// The same, for a value of the shell folders key under HKEY_CURRENT_USER; with
+// allUsers set, the common folder of the same key under HKEY_LOCAL_MACHINE
+// instead: "Common Programs", "Common Desktop" and "Common Documents" for
+// "Programs", "Desktop" and "Personal".
 Text ReadShellFolder(const Text& valueName);
 
 // The same, for any key under HKEY_LOCAL_MACHINE given as a C string.

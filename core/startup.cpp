@@ -2,6 +2,7 @@
 
 #include "core/appstate.h"
 #include "core/registry.h"
+#include "core/switches.h"
 
 int32_t LanguageFromSystem(LANGID language) {
   BYTE primary = LOBYTE(language);
@@ -16,6 +17,7 @@ int32_t LanguageFromSetting(const Text& setting, int32_t current) {
 
 void ReadLanguageSetting() {
   czech = LanguageFromSetting(ReadRegText(versionKey, Text::FromCString("SetupLang")), czech);
+  if (switches.language >= 0) czech = switches.language;
 }
 
 namespace {
@@ -64,6 +66,10 @@ Text DefaultDestination() {
   return WithBackslash(folder) + "Tovan";
 }
 
+Text OfferedDestination() {
+  return switches.hasDestination ? PieceText(switches.destination) : DefaultDestination();
+}
+
 void FindOwnPath() {
   char buffer[MAX_PATH];
   buffer[0] = 0;
@@ -88,7 +94,8 @@ bool IsUninstallerName(const Text& path) {
 
 int32_t FirstPage() {
   if (uninstallMode) return freshInstall ? 6 : 7;
-  return freshInstall ? 0 : 1;
+  // Page 0 asks for the language, unless the command line has given it.
+  return freshInstall && switches.language < 0 ? 0 : 1;
 }
 
 namespace {

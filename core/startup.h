@@ -14,7 +14,8 @@ int32_t LanguageFromSystem(LANGID language);
 // English; anything else keeps the current choice.
 int32_t LanguageFromSetting(const Text& setting, int32_t current);
 
-// The stored choice ("SetupLang" of the version key) over czech as it stands.
+// The stored choice ("SetupLang" of the version key) over czech as it stands,
+// and the command line's (/LANG) over both.
 void ReadLanguageSetting();
 
 // Whether a window of the setup program's class or of the installed application's
@@ -32,14 +33,20 @@ Text GroupValueName(int g);
 // The system's program folder, ending in a backslash, followed by "Tovan".
 Text DefaultDestination();
 
+// The destination a first installation starts with: the command line's (/D), else
+// DefaultDestination().
+Text OfferedDestination();
+
 // ownPath: the program's own file, or "Setup.exe" when that cannot be had.
 void FindOwnPath();
 
 // Whether the program file's name is one of the uninstaller names.
 bool IsUninstallerName(const Text& path);
 
-// The page start-up shows first, from uninstallMode and freshInstall.
+// The page start-up shows first, from uninstallMode and freshInstall; a
+// language given on the command line skips the language page.
 int32_t FirstPage();
+
 
 // Every message taken from the queue passes the message filter first (the
 // wizard's key and click rules); true means consumed. The top layer supplies it.

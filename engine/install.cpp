@@ -4,6 +4,7 @@
 #include "engine/install.h"
 
 #include "core/appstate.h"
+#include "core/boxes.h"
 #include "core/memory.h"
 #include "core/paths.h"
 #include "core/registry.h"
@@ -69,12 +70,14 @@ void RemoveDeselectedGroups(const Text& prefix) {
 // ---- the boxes
 
 // Every box of the run comes with the file-name line naming the file it is about.
-void ShowError(const Text& text, const char* czechCaption, const char* englishCaption) {
+// systemError: the system's code of the failure, 0 when there is none.
+void ShowError(const Text& text, const Text& path, DWORD systemError, const char* czechCaption,
+               const char* englishCaption) {
   ShowWaitingFileName();
-  MessageBoxA(mainWindow, text.Data(), ChooseCString(czechCaption, englishCaption), MB_ICONERROR | MB_OK);
+  ShowRunError(text.Data(), ChooseCString(czechCaption, englishCaption), path.Data(), systemError);
 }
 
-void ReportCreateError(const Text& path) {
+void ReportCreateError(const Text& path, DWORD systemError) {
   ShowError(ChooseCString("Chyba - nelze vytvořit cílový soubor\n\n", "Error - could not create destination file\n\n") +
                 path +
                 ChooseCString("\n\nInstalace nemůže dále pokračovat a bude přerušena. Důvodem může být:\n"
@@ -87,14 +90,14 @@ void ReportCreateError(const Text& path) {
                               "   - overwriten destination file is opened by some other program\n"
                               "   - wrongly entered destination folder (e.g. invalid disk)\n"
                               "   - destination disk is full or it is write protected"),
-            "Chyba zápisu", "Write Error");
+            path, systemError, "Chyba zápisu", "Write Error");
 }
 
-void ReportWriteError(const Text& path) {
+void ReportWriteError(const Text& path, DWORD systemError) {
   ShowError(ChooseCString("Chyba zápisu do cílového souboru\n\n", "Error writing destination file\n\n") + path +
                 ChooseCString("\n\nCílový disk je zřejmě plný.\nInstalace nemůže dále pokračovat a bude přerušena.",
                               "\n\nDestination disk is maybe full.\nInstallation can't continue and will be interrupted."),
-            "Chyba zápisu", "Write Error");
+            path, systemError, "Chyba zápisu", "Write Error");
 }
 
 void ReportDamaged(const Text& path) {
@@ -103,7 +106,7 @@ void ReportDamaged(const Text& path) {
                               "Instalace nemůže dále pokračovat a bude přerušena.",
                               "\n\nInstallation program TOVAN250.EXE is damaged.\n"
                               "Installation can't continue and will be interrupted."),
-            "Chyba instalace", "Installation Error");
+            path, 0, "Chyba instalace", "Installation Error");
 }
 
 // The break question; true when the user breaks off.
@@ -116,14 +119,14 @@ bool ConfirmBreak() {
                             "\nif you break installation. You can delete those files by File Explorer.\n\n"
                             "Do you really want to break the installation?");
   ShowWaitingFileName();
-  return MessageBoxA(mainWindow, text.Data(), ChooseCString("Přerušení instalace", "Installation Break"),
-                     MB_YESNO | MB_ICONEXCLAMATION) == IDYES;
+  return AskBreak(text.Data(), ChooseCString("Přerušení instalace", "Installation Break"));
 }
 
 // The read-error box (Retry / Cancel) naming file; true after Cancel.
-bool AskAfterReadError(const char* file) {
+// failedReads and systemError as for ShowReadError.
+bool AskAfterReadError(const char* file, int32_t failedReads, DWORD systemError) {
   ShowWaitingFileName();
-  return ShowReadError(Text::FromCString(file));
+  return ShowReadError(Text::FromCString(file), failedReads, systemError);
 }
 
 // ---- the setup file
@@ -131,12 +134,13 @@ bool AskAfterReadError(const char* file) {
 // Opens the program's own file; asks naming "TOVAN250.EXE", then "SETUP.EXE",
 // where Retry on either box tries again. INVALID_HANDLE_VALUE after Cancel on both.
 HANDLE OpenSetupFile() {
-  for (;;) {
+  for (int32_t failed = 1;; failed++) {
     HANDLE file = CreateFileA(ownPath.Data(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) return file;
-    if (!AskAfterReadError("TOVAN250.EXE")) continue;
-    if (AskAfterReadError("SETUP.EXE")) return INVALID_HANDLE_VALUE;
+    DWORD error = GetLastError();
+    if (!AskAfterReadError("TOVAN250.EXE", failed, error)) continue;
+    if (AskAfterReadError("SETUP.EXE", kSameRead, error)) return INVALID_HANDLE_VALUE;
   }
 }
 
@@ -156,7 +160,9 @@ HANDLE CreateOutput(const Text& path) {
 // Three attempts: as it is, after making the missing folders, after clearing a
 // read-only attribute in the way. None when a folder of the entry is a link
 // (engine/listedfolders.h), also one that appeared with the missing folders.
-HANDLE CreateInstalledFile(const Text& prefix, const FileEntry& entry, const Text& path) {
+// *error: the system's code when all fail.
+HANDLE CreateInstalledFile(const Text& prefix, const FileEntry& entry, const Text& path, DWORD* error) {
+  *error = ERROR_STOPPED_ON_SYMLINK;  // the create stops at a link
   if (BehindLink(prefix, entry)) return INVALID_HANDLE_VALUE;
   HANDLE file = CreateOutput(path);
   if (file == INVALID_HANDLE_VALUE) {
@@ -168,6 +174,7 @@ HANDLE CreateInstalledFile(const Text& prefix, const FileEntry& entry, const Tex
     SetFileAttributesA(path.Data(), FILE_ATTRIBUTE_NORMAL);
     file = CreateOutput(path);
   }
+  *error = file == INVALID_HANDLE_VALUE ? GetLastError() : 0;
   PumpWhenDue();
   return file;
 }
@@ -184,8 +191,8 @@ void DropFile(HANDLE file, const Text& path) {
 bool FillDecoder(StreamDecoder& decoder, HANDLE file, const Text& path) {
   while (AvailableBytes(decoder) == 0) {
     bool wholeStreamRead = decoder.packedLeft <= 0;
-    while (!RefillStream(decoder)) {
-      if (AskAfterReadError("TOVANMIN.EXE")) {
+    for (int32_t failed = 1; !RefillStream(decoder); failed++) {
+      if (AskAfterReadError("TOVANMIN.EXE", failed, GetLastError())) {
         DropFile(file, path);
         return false;
       }
@@ -204,9 +211,10 @@ bool FillDecoder(StreamDecoder& decoder, HANDLE file, const Text& path) {
 bool InstallFile(Extraction& run, const FileEntry& entry) {
   Text path = EntryPath(run.prefix, entry);
   ShowFileName(path, entry.size);
-  HANDLE file = CreateInstalledFile(run.prefix, entry, path);
+  DWORD error;
+  HANDLE file = CreateInstalledFile(run.prefix, entry, path, &error);
   if (file == INVALID_HANDLE_VALUE) {
-    ReportCreateError(path);
+    ReportCreateError(path, error);
     return false;
   }
 
@@ -219,9 +227,11 @@ bool InstallFile(Extraction& run, const FileEntry& entry) {
     uint32_t count = available < left ? available : left;
     const uint8_t* bytes = AvailableData(decoder);
     DWORD written = 0;
-    if (!WriteFile(file, bytes, count, &written, nullptr) || written != count) {
+    bool wrote = WriteFile(file, bytes, count, &written, nullptr);
+    if (!wrote || written != count) {
+      error = wrote ? 0 : GetLastError();
       DropFile(file, path);
-      ReportWriteError(path);
+      ReportWriteError(path, error);
       return false;
     }
     sum = ChecksumBytes(sum, bytes, static_cast<int32_t>(count));
@@ -249,8 +259,8 @@ bool InstallFile(Extraction& run, const FileEntry& entry) {
 }
 
 bool BeginGroupStream(StreamDecoder& decoder, int32_t position, uint32_t length) {
-  while (!BeginStream(decoder, position, static_cast<int32_t>(length)))
-    if (AskAfterReadError("TOVANMIN.EXE")) return false;
+  for (int32_t failed = 1; !BeginStream(decoder, position, static_cast<int32_t>(length)); failed++)
+    if (AskAfterReadError("TOVANMIN.EXE", failed, GetLastError())) return false;
   return true;
 }
 

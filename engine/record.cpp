@@ -48,6 +48,8 @@ void WriteUninstallEntry() {
   Text uninstaller = DestinationPrefix() + "Uninstal.exe";
   WriteRegText(uninstallEntryKey, T("DisplayName"), ProductName() + " " + kVersion);
   WriteRegText(uninstallEntryKey, T("UninstallString"), "\"" + uninstaller + "\"");
+  // What deployment tools run to uninstall with nobody at the screen.
+  WriteRegText(uninstallEntryKey, T("QuietUninstallString"), "\"" + uninstaller + "\" /S");
   WriteRegText(uninstallEntryKey, T("DisplayVersion"), T(kVersion));
   WriteRegText(uninstallEntryKey, T("Publisher"), T(kPublisher));
   WriteRegText(uninstallEntryKey, T("DisplayIcon"), uninstaller + ",0");
@@ -59,8 +61,8 @@ void WriteUninstallEntry() {
 }
 
 // The entry's values besides DisplayName and UninstallString.
-const char* const kEntryDetails[] = {"DisplayVersion", "Publisher", "DisplayIcon", "InstallLocation",
-                                     "EstimatedSize", "NoModify", "NoRepair"};
+const char* const kEntryDetails[] = {"QuietUninstallString", "DisplayVersion", "Publisher",   "DisplayIcon",
+                                     "InstallLocation",      "EstimatedSize",  "NoModify", "NoRepair"};
 
 Text UserFolder() {
   Text folder = ReadShellFolder(T("Personal"));

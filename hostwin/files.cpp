@@ -31,6 +31,7 @@ std::string tempPath = "/tmp/";
 HostFileFaults faults;
 std::set<char> fatDrives;
 std::vector<HostMoveAtRestart> movesAtRestart;
+int64_t freeBytes = -1;  // every drive's free bytes; -1: the host's
 
 // 100 ns ticks between 1601-01-01 and 1970-01-01.
 const int64_t kUnixEpoch = 116444736000000000LL;
@@ -188,6 +189,7 @@ static FILETIME FatWriteTime(const FILETIME& utc) {
   return ToFileTime(local - localOffset);
 }
 void HostSetTempPath(const std::string& path) { tempPath = path; }
+void HostSetFreeBytes(int64_t bytes) { freeBytes = bytes; }
 void HostSetLocalTimeOffset(int64_t offset100ns) { localOffset = offset100ns; }
 HostFileFaults& HostFaults() { return faults; }
 
@@ -204,6 +206,7 @@ void HostResetFiles() {
   currentDrive = 0;
   tempPath = "/tmp/";
   faults = HostFileFaults();
+  freeBytes = -1;
   HostChangeJournal().clear();
   fatDrives.clear();
   movesAtRestart.clear();
@@ -346,6 +349,15 @@ BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD count, LPDWORD done, LPVOID)
   }
   if (done) *done = total;
   return TRUE;
+}
+
+BOOL FlushFileBuffers(HANDLE handle) {
+  FileObject* file = FileOf(handle);
+  if (!file) {
+    SetLastError(6);
+    return FALSE;
+  }
+  return fsync(file->fd) == 0 ? TRUE : FALSE;
 }
 
 DWORD SetFilePointer(HANDLE handle, LONG distance, LONG* distanceHigh, DWORD method) {
@@ -667,7 +679,7 @@ BOOL GetDiskFreeSpaceA(LPCSTR root, LPDWORD sectorsPerCluster, LPDWORD bytesPerS
   if (statvfs(HostPath(root).c_str(), &vfs) != 0) return FALSE;
   *sectorsPerCluster = 8;
   *bytesPerSector = 512;
-  uint64_t clusters = static_cast<uint64_t>(vfs.f_bavail) * vfs.f_frsize / 4096;
+  uint64_t clusters = (freeBytes >= 0 ? static_cast<uint64_t>(freeBytes) : static_cast<uint64_t>(vfs.f_bavail) * vfs.f_frsize) / 4096;
   *freeClusters = clusters > 0xffffffffu ? 0xffffffffu : static_cast<DWORD>(clusters);
   uint64_t total = static_cast<uint64_t>(vfs.f_blocks) * vfs.f_frsize / 4096;
   *totalClusters = total > 0xffffffffu ? 0xffffffffu : static_cast<DWORD>(total);
@@ -681,5 +693,9 @@ BOOL GetDiskFreeSpaceExA(LPCSTR directory, PULARGE_INTEGER toCaller, PULARGE_INT
   if (toCaller) toCaller->QuadPart = static_cast<uint64_t>(vfs.f_bavail) * vfs.f_frsize;
   if (total) total->QuadPart = static_cast<uint64_t>(vfs.f_blocks) * vfs.f_frsize;
   if (totalFree) totalFree->QuadPart = static_cast<uint64_t>(vfs.f_bfree) * vfs.f_frsize;
+  if (freeBytes >= 0) {
+    if (toCaller) toCaller->QuadPart = static_cast<uint64_t>(freeBytes);
+    if (totalFree) totalFree->QuadPart = static_cast<uint64_t>(freeBytes);
+  }
   return TRUE;
 }

@@ -51,6 +51,9 @@ void HostSetCurrentFolder(const std::string& path);
 // kernel32 without SetDefaultDllDirectories, as on systems before it.
 void HostSetNoDefaultDllDirectories(bool missing);
 
+// Sleep calls the hook instead of sleeping (empty: it sleeps).
+void HostSetSleepHook(std::function<void(DWORD)> hook);
+
 // Language and system version reported by the kernel calls.
 void HostSetUserLangID(LANGID lang);
 // The system's ANSI code page for MultiByteToWideChar, CharUpperA and the shell
@@ -84,6 +87,8 @@ void HostSetWindows95Kernel(bool old);
 // debug privilege, disabled, unless a test takes it away; whether it is enabled
 // now tells a test that it was put back.
 void HostSetAccount(const std::string& sid);
+// The account the process runs as: LocalSystem (S-1-5-18), or the default user's.
+void HostSetLocalSystem(bool system);
 void HostAddProcess(DWORD id, const std::string& sid);
 void HostSetDebugPrivilegeHeld(bool held);
 bool HostDebugPrivilegeEnabled();

@@ -1,6 +1,7 @@
 // Host build only: file-system controls for tests.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,6 +18,10 @@ void HostSetTempPath(const std::string& path);
 // 2-second steps, so SetFileTime rounds them up to the next even second (the
 // system's convention: a copy is never older than its original).
 void HostSetFatDrive(char drive, bool fat);
+
+// The free bytes that GetDiskFreeSpaceExA and GetDiskFreeSpaceA report for every
+// drive; -1 (the default): the host file system's.
+void HostSetFreeBytes(int64_t bytes);
 
 // Faults: a counter n > 0 makes the n-th following call of that kind fail
 // (counting down; 0 means no fault). lockedPath (a host path) is in use, as a

@@ -26,6 +26,7 @@ LANGID userLang = 0x0409;
 std::string moduleFileName = "C:\\Setup\\Setup.exe";
 DWORD ticks = 1000000;
 DWORD tickStep = 1000;
+std::function<void(DWORD)> sleepHook;
 
 // Resources: keyed by id and by type (a number, or an upper-cased name).
 struct ResourceKey {
@@ -79,6 +80,8 @@ void HostSetTicks(DWORD now, DWORD step) {
 
 void HostAdvanceTicks(DWORD ms) { ticks += ms; }
 
+void HostSetSleepHook(std::function<void(DWORD)> hook) { sleepHook = std::move(hook); }
+
 void HostResetKernel() {
   ExitHook() = nullptr;
   errorMode = 0;
@@ -88,6 +91,7 @@ void HostResetKernel() {
   HostResetProcesses();
   ticks = 1000000;
   tickStep = 1000;
+  sleepHook = nullptr;
   HostClearResources();
 }
 
@@ -130,7 +134,12 @@ UINT SetErrorMode(UINT mode) {
 LANGID GetUserDefaultLangID() { return userLang; }
 DWORD GetLastError() { return lastError; }
 void SetLastError(DWORD error) { lastError = error; }
-void Sleep(DWORD milliseconds) { usleep(static_cast<useconds_t>(milliseconds) * 1000); }
+void Sleep(DWORD milliseconds) {
+  if (sleepHook)
+    sleepHook(milliseconds);
+  else
+    usleep(static_cast<useconds_t>(milliseconds) * 1000);
+}
 
 DWORD GetTickCount() {
   DWORD now = ticks;

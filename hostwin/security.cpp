@@ -19,6 +19,7 @@ namespace {
 const DWORD kOwnProcessId = 50;
 HANDLE const kCurrentProcess = reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1));
 const DWORD kDebugPrivilege = 20;
+const char kDefaultAccount[] = "S-1-5-21-1004336348-1177238915-682003330-1001";
 
 std::string ownAccount;
 bool debugHeld = true;
@@ -58,12 +59,13 @@ std::vector<BYTE> SidBytes(const std::string& text) {
 // ---- test controls
 
 void HostSetAccount(const std::string& sid) { ownAccount = sid; }
+void HostSetLocalSystem(bool system) { ownAccount = system ? "S-1-5-18" : kDefaultAccount; }
 void HostAddProcess(DWORD id, const std::string& sid) { processes[id] = sid; }
 void HostSetDebugPrivilegeHeld(bool held) { debugHeld = held; }
 bool HostDebugPrivilegeEnabled() { return debugEnabled; }
 
 void HostResetSecurity() {
-  ownAccount = "S-1-5-21-1004336348-1177238915-682003330-1001";
+  ownAccount = kDefaultAccount;
   debugHeld = true;
   debugEnabled = false;
   processes.clear();

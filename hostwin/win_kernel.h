@@ -57,6 +57,8 @@ UINT SetErrorMode(UINT mode);
 LANGID GetUserDefaultLangID();
 DWORD GetLastError();
 void SetLastError(DWORD error);
+#define ERROR_HANDLE_DISK_FULL 39L
+#define ERROR_DISK_FULL 112L
 void Sleep(DWORD milliseconds);
 DWORD GetTickCount();
 

@@ -121,5 +121,7 @@ enum PackageReadFailure {
 extern int32_t packageReadFailure;
 // ReadPackage until it succeeds or the user gives up in the read-error box.
 bool LoadPackage();
-// The read-error box; true when the user did not choose Retry.
-bool ShowReadError(const Text& fileName);
+// The read-error box naming fileName; true when the user did not choose Retry.
+// failedReads and systemError are those of core/boxes.h (AskRetryRead): what an
+// unattended run answers, and what its log says.
+bool ShowReadError(const Text& fileName, int32_t failedReads = 1, DWORD systemError = 0);

@@ -3,6 +3,7 @@
 #include "package/package.h"
 
 #include "core/appstate.h"
+#include "core/boxes.h"
 #include "core/buffers.h"
 #include "core/memory.h"
 
@@ -194,14 +195,15 @@ bool ReadPackage() {
 }
 
 bool LoadPackage() {
-  for (;;) {
+  for (int32_t failed = 1;; failed++) {
     if (ReadPackage()) return true;
-    if (ShowReadError(Text::FromCString("TOVAN250.EXE"))) return false;
-    if (ShowReadError(Text::FromCString("SETUP.EXE"))) return false;
+    DWORD error = GetLastError();
+    if (ShowReadError(Text::FromCString("TOVAN250.EXE"), failed, error)) return false;
+    if (ShowReadError(Text::FromCString("SETUP.EXE"), kSameRead, error)) return false;
   }
 }
 
-bool ShowReadError(const Text& fileName) {
+bool ShowReadError(const Text& fileName, int32_t failedReads, DWORD systemError) {
   Text text;
   if (uninstallMode) {
     text = Text::FromCString(ChooseCString("Chyba čtení odinstalačních dat.\nSoubor UNINSTAL.EXE je poškozen.",
@@ -215,5 +217,5 @@ bool ShowReadError(const Text& fileName) {
                          "installation file\nis maybe damaged.");
   }
   const char* caption = ChooseCString("Chyba čtení instalačních dat", "Error Reading Installation Data");
-  return MessageBoxA(mainWindow, text.Data(), caption, MB_ICONERROR | MB_RETRYCANCEL) != IDRETRY;
+  return !AskRetryRead(text.Data(), caption, ownPath.Data(), systemError, failedReads);
 }

@@ -9,8 +9,8 @@
 #
 #   scripts/bench-wine.sh [WORK_DIR] [ROUNDS]     (build/bench-wine, 3)
 #
-# Its last line: wine install/nsis-zlib=R1 install/nsis-lzma=R2 install/floor=R3 uninstall/nsis=R4
-# (each R our median over the peer's). BENCH_WINE_PERF=DIR records perf -a of
+# Its last line: wine silent/floor=R0 install/nsis-zlib=R1 install/nsis-lzma=R2 install/floor=R3 uninstall/nsis=R4
+# (each R our median over the peer's; R0 that of the silent installation, Setup.exe /S). BENCH_WINE_PERF=DIR records perf -a of
 # each of our runs into DIR.
 set -euo pipefail
 export LC_ALL=C

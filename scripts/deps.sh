@@ -8,7 +8,7 @@
 set -euo pipefail
 
 packages=(
-  cmake make g++ python3 pkg-config
+  cmake make g++ python3 python3-yaml pkg-config
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   wine wine64 wine32:i386 xvfb xauth x11-utils locales
   clang-14 libclang-rt-14-dev

@@ -58,17 +58,25 @@ bool ExpandDestination() {
   return true;
 }
 
-int32_t ReadFreeMB() {
+bool ReadFreeBytes(uint64_t* bytes) {
   Text root = destFolder.Left(3);
-  uint64_t bytes = 0;
   ULARGE_INTEGER toCaller, total, totalFree;
   if (diskFreeSpaceEx && diskFreeSpaceEx(root.Data(), &toCaller, &total, &totalFree)) {
-    bytes = totalFree.QuadPart;  // all free bytes, not only those free to this user
-  } else {
-    DWORD sectorsPerCluster, bytesPerSector, freeClusters, totalClusters;
-    if (GetDiskFreeSpaceA(root.Data(), &sectorsPerCluster, &bytesPerSector, &freeClusters, &totalClusters))
-      bytes = static_cast<uint64_t>(sectorsPerCluster) * bytesPerSector * freeClusters;
+    *bytes = totalFree.QuadPart;  // all free bytes, not only those free to this user
+    return true;
   }
+  DWORD sectorsPerCluster, bytesPerSector, freeClusters, totalClusters;
+  if (GetDiskFreeSpaceA(root.Data(), &sectorsPerCluster, &bytesPerSector, &freeClusters, &totalClusters)) {
+    *bytes = static_cast<uint64_t>(sectorsPerCluster) * bytesPerSector * freeClusters;
+    return true;
+  }
+  *bytes = 0;
+  return false;
+}
+
+int32_t ReadFreeMB() {
+  uint64_t bytes;
+  ReadFreeBytes(&bytes);
   freeMB = FreeMBFromBytes(bytes);
   return freeMB;
 }

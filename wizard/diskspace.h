@@ -39,6 +39,10 @@ int32_t FreeMBFromBytes(uint64_t bytes);
 // must then show.
 bool ExpandDestination();
 
-// The free megabytes on the drive of destFolder (its first three characters),
-// stored in freeMB: the drive's total free bytes, 0 when they cannot be read.
+// The total free bytes on the drive of destFolder (its first three characters);
+// false, with 0 bytes, when they cannot be read.
+bool ReadFreeBytes(uint64_t* bytes);
+
+// The free megabytes on the drive of destFolder, stored in freeMB: the drive's
+// total free bytes, 0 when they cannot be read.
 int32_t ReadFreeMB();

@@ -133,9 +133,10 @@ KeyAction KeyOnPage(const KeyState& state, int32_t key) {
     case 3:
       if (key == kKeyReturn) return EnterAsSpace();
       if (key == kKeyEscape) {
-        // The run asks at the next file whether to break off; the key goes on.
+        // As Cancel: the run asks at the next file whether to break off; the key
+        // goes on. Where Cancel is disabled (an unattended run), neither acts.
         KeyAction action;
-        action.requestBreak = true;
+        action.requestBreak = (state.focusable & FocusBit(kCancelId)) != 0;
         return action;
       }
       break;

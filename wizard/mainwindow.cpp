@@ -1,6 +1,9 @@
 #include "wizard/mainwindow.h"
 
 #include "core/appstate.h"
+#include "core/boxes.h"
+#include "core/exit.h"
+#include "core/switches.h"
 #include "wizard/accessible.h"
 #include "wizard/controls.h"
 #include "wizard/folderbrowser.h"
@@ -70,7 +73,7 @@ bool OnButton(int id) {
 
 }  // namespace
 
-bool CreateMainWindow() {
+bool CreateMainWindow(bool visible) {
   WNDCLASSA windowClass;
   windowClass.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
   windowClass.lpfnWndProc = MainWindowProc;
@@ -88,7 +91,8 @@ bool CreateMainWindow() {
   AdjustWindowRectEx(&outer, kWindowStyle, FALSE, kWindowExStyle);
   int width = outer.right - outer.left;
   int height = outer.bottom - outer.top;
-  mainWindow = CreateWindowExA(kWindowExStyle, setupClassName.Data(), emptyText.Data(), kWindowStyle,
+  mainWindow = CreateWindowExA(kWindowExStyle, setupClassName.Data(), emptyText.Data(),
+                               visible ? kWindowStyle : kWindowStyle & ~WS_VISIBLE,
                                (fullScreenWidth - width) / 2, (fullScreenHeight - height) / 2, width, height,
                                nullptr, nullptr, instance, nullptr);
   return mainWindow != nullptr;
@@ -114,9 +118,28 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       }
       break;
     case WM_CLOSE:
+      // Unattended, closing the window (as taskkill without /F does) stops the
+      // run; the program ends when the run has.
+      if (switches.mode != kAttended) {
+        RequestStop("okno bylo zavřeno", "the window was closed");
+        return 0;
+      }
       // The window stays; the message loop ends and the program exits.
       PostQuitMessage(0);
       return 0;
+    case WM_QUERYENDSESSION:
+      if (switches.mode != kAttended) {
+        RequestStop("Windows ukončuje relaci", "Windows is ending the session");
+        return TRUE;
+      }
+      break;
+    case WM_ENDSESSION:
+      // The system ends the process once this returns: end it here, as stopped.
+      if (wParam && switches.mode != kAttended) {
+        SetExitCode(kExitStopped);
+        ExitProgram();
+      }
+      break;
     case WM_SETCURSOR:
       if (busyCount != 0) {
         SetCursor(waitCursor);

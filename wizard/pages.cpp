@@ -3,6 +3,7 @@
 #include "core/appstate.h"
 #include "core/registry.h"
 #include "core/startup.h"
+#include "core/switches.h"
 #include "engine/install.h"
 #include "engine/uninstall.h"
 #include "wizard/accessible.h"
@@ -35,14 +36,16 @@ void MakeProgressControls(int32_t page) {
 }
 
 // Entering the menu starts the choice again: the destination and the selection
-// of a fresh installation, or what is installed.
+// of a fresh installation, or what is installed; the command line's where it
+// gives them (/D, /COMPONENTS).
 void ResetChoice() {
   if (freshInstall) {
-    destFolder = DefaultDestination();
-    for (int g = 0; g < kGroupCount; g++) currentGroups[g].selected = currentGroups[g].defaultSelected;
+    destFolder = OfferedDestination();
+    for (int g = 0; g < kGroupCount; g++)
+      currentGroups[g].selected = GroupChosen(g, currentGroups[g].defaultSelected);
   } else {
     destFolder = ReadRegText(versionKey, Text::FromCString("Path"));
-    for (int g = 0; g < kGroupCount; g++) currentGroups[g].selected = currentGroups[g].installed;
+    for (int g = 0; g < kGroupCount; g++) currentGroups[g].selected = GroupChosen(g, currentGroups[g].installed);
   }
 }
 
@@ -104,7 +107,8 @@ void ShowPage(int32_t page) {
     case 4:
       DrawScreen();
       MakeControl(kCancelSlot);
-      if (page == 4) Disable(kCancelSlot);
+      // The uninstall run cannot be broken off; an unattended one offers no Cancel.
+      if (page == 4 || switches.mode != kAttended) Disable(kCancelSlot);
       MakeProgressControls(page);
       MakeControl(kSeparatorSlot);
       FocusControl(kCancelId);

@@ -91,6 +91,7 @@ TEST_F(RecordTest, FreshInstallationInBothLanguages) {
       journal.push_back("set " + kVersion + " Group" + std::to_string(g) + "=" + (g == 0 || g == 2 || g == 5 ? "1" : "0"));
     journal.push_back("set " + kEntry + " DisplayName=" + l.product + " 2.50");
     journal.push_back("set " + kEntry + " UninstallString=\"D:\\Tovan\\Uninstal.exe\"");
+    journal.push_back("set " + kEntry + " QuietUninstallString=\"D:\\Tovan\\Uninstal.exe\" /S");
     journal.push_back("set " + kEntry + " DisplayVersion=2.50");
     journal.push_back("set " + kEntry + " Publisher=Halvick Software");
     journal.push_back("set " + kEntry + " DisplayIcon=D:\\Tovan\\Uninstal.exe,0");
@@ -129,6 +130,44 @@ TEST_F(RecordTest, FreshInstallationInBothLanguages) {
   }
 }
 
+// All users (/ALLUSERS, LocalSystem): the machine's common folders, recorded as
+// usual, so that an uninstallation by anyone removes what was made there.
+TEST_F(RecordTest, AllUsersTakesTheCommonFoldersOfTheMachine) {
+  const std::string machineFolders = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+  const std::string programs = "C:\\ProgramData\\Start Menu\\Programs", desktop = "C:\\Users\\Public\\Desktop";
+  HostRegSetText(HKEY_LOCAL_MACHINE, machineFolders, "Common Programs", programs);
+  HostRegSetText(HKEY_LOCAL_MACHINE, machineFolders, "Common Desktop", desktop);
+  HostRegSetText(HKEY_LOCAL_MACHINE, machineFolders, "Common Documents", "C:\\Users\\Public\\Documents");
+  HostRegSetText(HKEY_LOCAL_MACHINE, machineFolders, "Personal", "C:\\Wrong");  // only the common names count
+  MakeFolder(desktop);
+  allUsers = 1;
+  RecordInstallation();
+  const std::string user = "C:\\Users\\Public\\Documents\\Tovan", menu = programs + "\\Tovan 2.50";
+  EXPECT_EQ(Reg(kVersionKey, "User"), user);
+  EXPECT_EQ(Reg(kVersionKey, "Menu"), menu);
+  EXPECT_EQ(Reg(kVersionKey, "Desktop"), desktop);
+  Bytes settings = Read(user + "\\Tovan.ini");
+  EXPECT_EQ(std::string(settings.begin(), settings.end()), kEnglish.settings);
+  for (const std::string& link : {desktop + "\\Tovan.lnk", menu + "\\Tovan.lnk", menu + "\\Uninstall.lnk"})
+    EXPECT_TRUE(Exists(link)) << link;
+  EXPECT_FALSE(Exists(kDesktop + "\\Tovan.lnk")) << "nothing in the user's own folders";
+  EXPECT_FALSE(Exists(kUser));
+
+  allUsers = 0;  // another account uninstalls: the record tells where
+  RemoveInstallationRecord();
+  EXPECT_FALSE(Exists(desktop + "\\Tovan.lnk"));
+  EXPECT_FALSE(Exists(menu));
+  EXPECT_TRUE(Exists(user + "\\Tovan.ini")) << "the user folder stays, as always";
+
+  // A machine without the common values: no shortcuts, the fallback user folder.
+  HostRegDeleteKeyTree(HKEY_LOCAL_MACHINE, machineFolders);
+  allUsers = 1;
+  RecordInstallation();
+  EXPECT_EQ(Reg(kVersionKey, "Menu"), "");
+  EXPECT_EQ(Reg(kVersionKey, "Desktop"), "");
+  EXPECT_EQ(Reg(kVersionKey, "User"), "C:\\Dokuments\\Tovan");
+}
+
 TEST_F(RecordTest, FoldersFromTheShellAndTheirFallbacks) {
   struct Case {
     const Language* language;
@@ -162,6 +201,7 @@ TEST_F(RecordTest, FoldersFromTheShellAndTheirFallbacks) {
     EXPECT_EQ(Reg(kVersionKey, "Path"), c.dest) << "as held";
     EXPECT_EQ(Reg(kProductKey, "LastPath"), c.dest);
     EXPECT_EQ(Reg(kUninstallEntry, "UninstallString"), "\"" + c.uninstaller + "\"") << "quoted: blanks in the path";
+    EXPECT_EQ(Reg(kUninstallEntry, "QuietUninstallString"), "\"" + c.uninstaller + "\" /S");
     EXPECT_EQ(Reg(kUninstallEntry, "DisplayIcon"), c.uninstaller + ",0");
     EXPECT_EQ(Reg(kUninstallEntry, "InstallLocation"), c.dest) << "as held";
     std::vector<HostShellCall> paths = HostShellCallsOf("SetPath");
@@ -379,8 +419,8 @@ TEST_F(RecordTest, RemovalInTheSameLanguage) {
     journal.push_back("set " + kEntry + " UninstallString=");
     journal.push_back("delete " + kEntry + " DisplayName");
     journal.push_back("delete " + kEntry + " UninstallString");
-    for (std::string name : {"DisplayVersion", "Publisher", "DisplayIcon", "InstallLocation", "EstimatedSize",
-                             "NoModify", "NoRepair"})
+    for (std::string name : {"QuietUninstallString", "DisplayVersion", "Publisher", "DisplayIcon", "InstallLocation",
+                             "EstimatedSize", "NoModify", "NoRepair"})
       journal.push_back("delete " + kEntry + " " + name);
     journal.push_back("delete " + kEntry);
     EXPECT_EQ(HostRegJournal(), journal);

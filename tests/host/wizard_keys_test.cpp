@@ -192,11 +192,18 @@ TEST(KeyPagesTest, SelectionPage) {
   });
 }
 
+KeyState Disabled(KeyState state, int32_t id) {
+  state.focusable &= ~FocusBit(id);
+  return state;
+}
+
 TEST(KeyPagesTest, ProgressPages) {
   CheckKeyDowns({
       {"Enter presses Cancel", State(3, Cancel), kKeyReturn, false, "space passed"},
       {"Escape asks for a break and goes on", State(3, Cancel), kKeyEscape, false, "break passed"},
       {"Tab", State(3, Cancel), kKeyTab, false, "passed"},
+      {"Escape with Cancel disabled (an unattended run) does nothing", Disabled(State(3, Cancel), Cancel), kKeyEscape,
+       false, "passed"},
       {"page 4 Enter does nothing", State(4, kNoFocus), kKeyReturn, false, "passed"},
       {"page 4 Escape does nothing", State(4, kNoFocus), kKeyEscape, false, "passed"},
       {"page 4 Tab", State(4, kNoFocus), kKeyTab, false, "passed"},

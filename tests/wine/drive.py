@@ -511,8 +511,8 @@ class Session:
         self.wine.drop()
         self.display.stop()
 
-    def start(self, exe, cwd=None):
-        return App(self, exe, cwd)
+    def start(self, exe, cwd=None, args=()):
+        return App(self, exe, cwd, args)
 
     def boxes(self, owner=None):
         """Visible message boxes (dialogs of class #32770), with their texts and buttons."""
@@ -548,11 +548,11 @@ class Box:
 class App:
     """One run of a program in the background, bounded in time."""
 
-    def __init__(self, session, exe, cwd=None):
+    def __init__(self, session, exe, cwd=None, args=()):
         self.session = session
         self.exe = exe
         self.started = time.monotonic()
-        self.process = session.wine.start([exe], cwd=cwd)
+        self.process = session.wine.start([exe] + list(args), cwd=cwd)
 
     def running(self):
         return self.process.poll() is None

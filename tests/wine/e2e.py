@@ -364,6 +364,7 @@ class Run:
         uninstaller = prefix_of(self.dest) + "Uninstal.exe"
         self.check_value(machine, UNINSTALL_ENTRY, "DisplayName", "%s 2.50" % self.t["product"])
         self.check_value(machine, UNINSTALL_ENTRY, "UninstallString", '"%s"' % uninstaller)
+        self.check_value(machine, UNINSTALL_ENTRY, "QuietUninstallString", '"%s" /S' % uninstaller)
         self.check_value(machine, UNINSTALL_ENTRY, "DisplayVersion", "2.50")
         self.check_value(machine, UNINSTALL_ENTRY, "Publisher", "Halvick Software")
         self.check_value(machine, UNINSTALL_ENTRY, "DisplayIcon", uninstaller + ",0")
@@ -372,7 +373,7 @@ class Run:
         self.check_value(machine, UNINSTALL_ENTRY, "NoModify", 1, regfile.REG_DWORD)
         self.check_value(machine, UNINSTALL_ENTRY, "NoRepair", 1, regfile.REG_DWORD)
         entry = machine.key(UNINSTALL_ENTRY)
-        check("nothing else in the uninstall entry", len(entry) == 9, repr(sorted(entry)))
+        check("nothing else in the uninstall entry", len(entry) == 10, repr(sorted(entry)))
 
     def check_record(self, machine, user, groups):
         t = self.t

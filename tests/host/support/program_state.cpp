@@ -3,9 +3,12 @@
 #include <new>
 
 #include "core/appstate.h"
+#include "core/exit.h"
 #include "core/memory.h"
 #include "core/optional.h"
 #include "core/memory_internal.h"
+#include "core/setuplog.h"
+#include "core/switches.h"
 #include "hostwin/host_control.h"
 #include "wizard/picture.h"
 
@@ -41,6 +44,9 @@ void ResetProgramState() {
   palette = nullptr;
   currentPage = 0;
   busyCount = 0;
+  ParseCommandLine(nullptr, &switches);  // no switch: the program as a person runs it
+  SetExitCode(0);
+  CloseLog();
 
   HostResetAll();
   LoadOptionalCalls();  // as start-up does

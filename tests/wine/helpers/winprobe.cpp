@@ -35,6 +35,11 @@
 //                                        rename it (to FILE.moved, and back), delete
 //                                        it; a line each, "done" or the error code:
 //     tamper open-for-writing|rename|delete RESULT
+//   winprobe run MS FOLDER COMMANDLINE   start COMMANDLINE as it stands (through serve,
+//                                        whose words are tab-separated, it keeps its
+//                                        blanks and quotes) in FOLDER ("-": this one's),
+//                                        wait up to MS for it to end, print "exit CODE"
+//                                        (exit 1 when it is still running)
 //   winprobe serve                       read commands from standard input, one per
 //                                        line with tab-separated words, and answer
 //                                        each with its lines and "end RC"
@@ -392,7 +397,7 @@ int Tamper(const wchar_t* file) {
 int Usage() {
   fprintf(stderr,
           "usage: winprobe wait-class|wait-gone|count-class|children|wait-child|click|close-class|create-class|"
-          "windows|controls|listview|make-link|read-link|version|tamper|serve ...\n");
+          "windows|controls|listview|make-link|read-link|version|tamper|run|serve ...\n");
   return 2;
 }
 
@@ -427,6 +432,32 @@ int Serve() {
   return 0;
 }
 
+// Exit codes above 255 do not survive Wine's Unix exit status: this one reads
+// the whole code from the system.
+int RunProgram(DWORD limit, const wchar_t* folder, const wchar_t* commandLine) {
+  std::wstring line = commandLine;
+  STARTUPINFOW startup;
+  memset(&startup, 0, sizeof startup);
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process;
+  if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, wcscmp(folder, L"-") ? folder : nullptr,
+                      &startup, &process)) {
+    fprintf(stderr, "winprobe: cannot start the program (%lu)\n", GetLastError());
+    return 1;
+  }
+  DWORD waited = WaitForSingleObject(process.hProcess, limit);
+  DWORD code = 0;
+  GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  if (waited != WAIT_OBJECT_0) {
+    fprintf(stderr, "winprobe: the program is still running\n");
+    return 1;
+  }
+  printf("exit\t%lu\n", code);
+  return 0;
+}
+
 int Run(int argc, wchar_t** argv) {
   if (argc < 2) return Usage();
   const wchar_t* command = argv[1];
@@ -442,6 +473,7 @@ int Run(int argc, wchar_t** argv) {
   if (wcscmp(command, L"read-link") == 0) return ReadLink(argv[2]);
   if (wcscmp(command, L"version") == 0) return VersionInfo(argv[2]);
   if (wcscmp(command, L"tamper") == 0) return Tamper(argv[2]);
+  if (wcscmp(command, L"run") == 0 && argc == 5) return RunProgram(wcstoul(argv[2], nullptr, 10), argv[3], argv[4]);
   const wchar_t* className = argv[2];
 
   if (wcscmp(command, L"wait-class") == 0 && argc == 4) {
