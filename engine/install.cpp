@@ -249,7 +249,7 @@ bool InstallFile(Extraction& run, const FileEntry& entry) {
     return false;
   }
 
-  PumpNow();  // every file: a Cancel pressed during it is answered right after it
+  PumpAfterFile();
   if (breakRequested) {
     if (ConfirmBreak()) return false;
     runView.focusCancel();

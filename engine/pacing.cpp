@@ -1,6 +1,7 @@
 #include "engine/pacing.h"
 
 #include "core/platform.h"
+#include "core/switches.h"
 #include "core/startup.h"
 #include "engine/runview.h"
 
@@ -63,4 +64,11 @@ void PumpWhenDue() {
 void PumpNow() {
   PumpMessages();
   pace.pumped = GetTickCount();
+}
+
+void PumpAfterFile() {
+  if (switches.mode == kAttended)
+    PumpNow();
+  else
+    PumpWhenDue();
 }

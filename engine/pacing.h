@@ -4,8 +4,9 @@
 // when nothing waits, and a person sees no more than about 30 changes a second.
 // So the line takes a new name at most every kNameInterval, always the latest,
 // at once for a large file, and always before a box shows; the progress bar is sent only a position it
-// does not have; within a file the pumps are spaced by kPumpInterval. A run
-// still pumps after every completed file, before it reads breakRequested.
+// does not have; within a file the pumps are spaced by kPumpInterval. With a
+// person at the screen a run still pumps after every completed file, before it
+// reads breakRequested.
 #pragma once
 
 #include <stdint.h>
@@ -41,5 +42,13 @@ void ShowPosition(int32_t position);
 // name goes on the line first once it is due.
 void PumpWhenDue();
 
-// Pumps messages now (after a completed file, before the break check).
+// Pumps messages now.
 void PumpNow();
+
+// After a completed file, before the break check. With a person at the screen
+// the pump comes now, so that a Cancel pressed during the file is answered right
+// after it. Unattended nobody presses Cancel (it is not offered), and a request
+// to stop (the window closed, the session ending) loses nothing by waiting for
+// the paced pump: a round trip to the window system per file would cost more
+// than the write of a small file.
+void PumpAfterFile();

@@ -10,6 +10,7 @@
 #include <numeric>
 
 #include "core/appstate.h"
+#include "core/switches.h"
 #include "engine/install.h"
 #include "engine/uninstall.h"
 #include "hostwin/host_control.h"
@@ -179,6 +180,34 @@ TEST_F(PacingTest, PumpsWithinAFileAreSpacedThoseAfterEachFileStay) {
   RunInstall();
   ASSERT_EQ(Recorded().pages, std::vector<int>{5});
   EXPECT_GE(pumps, 1 + 20 * 3) << "after the image; after each create, piece and file";
+}
+
+// Unattended, nobody presses Cancel: after a file the run pumps only when 15 ms
+// have passed, as within a file. A request to stop is still seen at the next
+// due pump, and the run ends after the file in which it came.
+TEST_F(PacingTest, UnattendedRunsPumpAfterFilesOnlyWhenDue) {
+  ParseCommandLine("Setup.exe /S", &switches);
+  MakeFiles(20, 500);
+  ClockMovesWithPumps(0);
+  RunInstall();
+  ASSERT_EQ(Recorded().pages, std::vector<int>{5});
+  EXPECT_EQ(pumps, 1) << "after the image only: no time passed";
+
+  std::filesystem::remove_all(HostOf(kDest));
+  Recorded() = RunRecord();
+  HostSetTicks(5000, 15);  // every pump due
+  bool pressed = false;
+  HostSetPumpHook([&] {
+    if (!pressed && Exists(FilePath(7))) {
+      breakRequested = 1;
+      pressed = true;
+    }
+  });
+  RunInstall();
+  EXPECT_TRUE(pressed);
+  EXPECT_EQ(Recorded().pages, std::vector<int>{2});
+  EXPECT_TRUE(HostMessageBoxes().empty());
+  for (int i = 0; i < 20; i++) EXPECT_EQ(Exists(FilePath(i)), i <= 7) << i;
 }
 
 TEST_F(PacingTest, BarIsSentOnlyNewPositionsAndReaches128WithTheLastByte) {
