@@ -10,9 +10,14 @@ HANDLE logFile = INVALID_HANDLE_VALUE;
 
 bool OpenLog(const Text& path) {
   CloseLog();
+  // The log has a known name in a folder where every program of the user (or,
+  // for LocalSystem, every user) can write, and the run is elevated. So the
+  // last run's log is deleted and a new file made with CREATE_NEW: a link or a
+  // hard link put at the name is itself deleted, never written through.
   // Others may read the log while the run works, but no second run writes into it.
-  logFile = CreateFileA(path.Data(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                        nullptr);
+  DeleteFileA(path.Data());
+  logFile =
+      CreateFileA(path.Data(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   return logFile != INVALID_HANDLE_VALUE;
 }
 

@@ -375,6 +375,37 @@ TEST_F(UnattendedTest, RunsThatWriteNothing) {
   }
 }
 
+// The log's name in the temporary folder is known to every program of the
+// user, and the run is elevated: whatever stands at the name (a link to a
+// system file, a hard link to one, last run's log) goes, and the log is a new
+// file of its own. The file behind a link keeps its bytes.
+TEST_F(UnattendedTest, TheLogIsNeverWrittenThroughWhatStandsAtItsName) {
+  const std::string victim = "C:\\Windows\\system32\\KEPT.DLL";
+  struct Case {
+    const char* what;
+    std::function<void(UnattendedTest&)> plant;
+  } cases[] = {
+      {"a symbolic link", [&victim](UnattendedTest& t) { fs::create_symlink(t.HostOf(victim), t.HostOf(kLog)); }},
+      {"a hard link", [&victim](UnattendedTest& t) { fs::create_hard_link(t.HostOf(victim), t.HostOf(kLog)); }},
+      {"the last run's log", [](UnattendedTest& t) { t.Write(kLog, SampleBytes(9000, 3)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Restart();
+    Write(victim, SampleBytes(500, 4));
+    fs::create_directories(fs::path(HostOf(kLog)).parent_path());
+    c.plant(*this);
+    EXPECT_EQ(RunSilently("Setup.exe /S /BOGUS"), kExitInvalidCommandLine);
+    EXPECT_EQ(Read(victim), SampleBytes(500, 4));
+    EXPECT_FALSE(fs::is_symlink(HostOf(kLog)));
+    EXPECT_EQ(fs::hard_link_count(HostOf(victim)), 1u);
+    std::vector<std::string> lines = LogLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "Tovan 2.50 setup");
+    EXPECT_EQ(lines.back(), "Exit code: 1639");
+  }
+}
+
 // The start: a running copy (1618), the all-users folders, the language given,
 // the exit code without switches, and the boxes at the end of the program.
 TEST_F(UnattendedTest, StartAndEnd) {
