@@ -2,10 +2,12 @@
 
 #include "core/appstate.h"
 
-Switches switches = {false, kAttended, false, false, -1, false, 0, false, {nullptr, 0}, {nullptr, 0}, nullptr,
-                     kSwitchesFine, {nullptr, 0}};
-
 namespace {
+
+// No switch: the interactive program as it always was. Constant, so that the
+// global needs no start-up code.
+constexpr Switches kNoSwitches = {false, kAttended, false, false, -1, false, 0, false, {nullptr, 0}, {nullptr, 0},
+                                  nullptr, kSwitchesFine, {nullptr, 0}};
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -176,9 +178,11 @@ bool TakeSwitch(const Word& word, const char*& p, bool* seen, Switches* out) {
 
 }  // namespace
 
+Switches switches = kNoSwitches;
+
 void ParseCommandLine(const char* line, Switches* out) {
-  *out = Switches{false, kAttended, false, false, -1, false, 0, false, {nullptr, 0}, {nullptr, 0}, line,
-                  kSwitchesFine, {nullptr, 0}};
+  *out = kNoSwitches;
+  out->commandLine = line;
   if (!line) return;
   const char* p = line;
   Word word;
