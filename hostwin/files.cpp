@@ -500,8 +500,11 @@ BOOL DeleteFileA(LPCSTR fileName) {
     return FALSE;
   }
   // As on Windows: folders and read-only files are not deleted, nor a file that
-  // an open handle keeps from being deleted.
-  if (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR) || faults.lockedPath == path) {
+  // an open handle keeps from being deleted. A link to a folder stands for a
+  // junction, which is a folder to DeleteFileA: only RemoveDirectoryA takes it.
+  struct stat target;
+  bool junction = S_ISLNK(st.st_mode) && stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode);
+  if (S_ISDIR(st.st_mode) || junction || !(st.st_mode & S_IWUSR) || faults.lockedPath == path) {
     SetLastError(5);
     return FALSE;
   }

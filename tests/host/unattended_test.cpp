@@ -384,10 +384,16 @@ TEST_F(UnattendedTest, TheLogIsNeverWrittenThroughWhatStandsAtItsName) {
   struct Case {
     const char* what;
     std::function<void(UnattendedTest&)> plant;
+    bool logged;  // a link to a folder is a folder: no log, as on Windows
   } cases[] = {
-      {"a symbolic link", [&victim](UnattendedTest& t) { fs::create_symlink(t.HostOf(victim), t.HostOf(kLog)); }},
-      {"a hard link", [&victim](UnattendedTest& t) { fs::create_hard_link(t.HostOf(victim), t.HostOf(kLog)); }},
-      {"the last run's log", [](UnattendedTest& t) { t.Write(kLog, SampleBytes(9000, 3)); }},
+      {"a symbolic link", [&victim](UnattendedTest& t) { fs::create_symlink(t.HostOf(victim), t.HostOf(kLog)); },
+       true},
+      {"a hard link", [&victim](UnattendedTest& t) { fs::create_hard_link(t.HostOf(victim), t.HostOf(kLog)); },
+       true},
+      {"the last run's log", [](UnattendedTest& t) { t.Write(kLog, SampleBytes(9000, 3)); }, true},
+      {"a link to a folder",
+       [](UnattendedTest& t) { fs::create_directory_symlink(t.HostOf("C:\\Windows\\system32"), t.HostOf(kLog)); },
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -397,8 +403,14 @@ TEST_F(UnattendedTest, TheLogIsNeverWrittenThroughWhatStandsAtItsName) {
     c.plant(*this);
     EXPECT_EQ(RunSilently("Setup.exe /S /BOGUS"), kExitInvalidCommandLine);
     EXPECT_EQ(Read(victim), SampleBytes(500, 4));
-    EXPECT_FALSE(fs::is_symlink(HostOf(kLog)));
     EXPECT_EQ(fs::hard_link_count(HostOf(victim)), 1u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(HostOf("C:\\Windows\\system32")), fs::directory_iterator()), 1)
+        << "nothing new beside it";
+    if (!c.logged) {
+      EXPECT_TRUE(fs::is_symlink(HostOf(kLog))) << "the folder's link stays";
+      continue;
+    }
+    EXPECT_FALSE(fs::is_symlink(HostOf(kLog)));
     std::vector<std::string> lines = LogLines();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front(), "Tovan 2.50 setup");
